@@ -1,0 +1,5 @@
+#include "app/run_host.h"
+
+int main(int, char**) {
+    return RunHost();
+}

@@ -1,0 +1,5 @@
+// Start-up, the frame loop and shutdown, whole: what main runs.
+#pragma once
+
+// Returns the exit status: 0 whenever the loop ends through the stop flag.
+int RunHost();

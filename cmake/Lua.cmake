@@ -1,0 +1,79 @@
+# Lua 5.1.5, built from the pristine upstream tarball of Debian's source
+# package lua5.1. Nothing of Lua is kept in our tree: the tarball is checked,
+# extracted into the build tree, and its luaconf.h is edited there.
+
+set(LUA_TARBALL_NAME "lua5.1_5.1.5.orig.tar.gz")
+set(LUA_TARBALL_SHA256 "2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333")
+
+set(LUA_SOURCE_TARBALL "" CACHE FILEPATH
+    "A Lua 5.1.5 tarball to build from instead of Debian's (checked against the known sha256)")
+set(LUA_SOURCE_DIR "" CACHE PATH
+    "An extracted Lua 5.1.5 tree to build from (its luaconf.h is copied, never edited in place)")
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(_lua_default_cache "$ENV{XDG_CACHE_HOME}/gridhost")
+else()
+    set(_lua_default_cache "$ENV{HOME}/.cache/gridhost")
+endif()
+set(LUA_TARBALL_CACHE_DIR "${_lua_default_cache}" CACHE PATH
+    "Where the downloaded Lua tarball is kept between builds")
+
+set(_lua_root "${CMAKE_BINARY_DIR}/lua-5.1.5")
+
+if(LUA_SOURCE_DIR)
+    if(NOT EXISTS "${LUA_SOURCE_DIR}/src/lua.h")
+        message(FATAL_ERROR "LUA_SOURCE_DIR=${LUA_SOURCE_DIR} holds no src/lua.h")
+    endif()
+    file(COPY "${LUA_SOURCE_DIR}/src" "${LUA_SOURCE_DIR}/etc" DESTINATION "${_lua_root}")
+else()
+    if(LUA_SOURCE_TARBALL)
+        set(_lua_tarball "${LUA_SOURCE_TARBALL}")
+    else()
+        set(_lua_tarball "${LUA_TARBALL_CACHE_DIR}/${LUA_TARBALL_NAME}")
+        if(NOT EXISTS "${_lua_tarball}")
+            message(STATUS "Fetching ${LUA_TARBALL_NAME} from Debian's source package lua5.1")
+            execute_process(
+                COMMAND sh "${CMAKE_SOURCE_DIR}/scripts/fetch-lua-source.sh" "${LUA_TARBALL_CACHE_DIR}"
+                RESULT_VARIABLE _lua_fetch_result)
+            if(NOT _lua_fetch_result EQUAL 0)
+                message(FATAL_ERROR "Could not fetch the Lua source; set LUA_SOURCE_TARBALL or LUA_SOURCE_DIR")
+            endif()
+        endif()
+    endif()
+    file(SHA256 "${_lua_tarball}" _lua_sha256)
+    if(NOT _lua_sha256 STREQUAL LUA_TARBALL_SHA256)
+        message(FATAL_ERROR "${_lua_tarball} has sha256 ${_lua_sha256}, not the one of ${LUA_TARBALL_NAME}; refusing it")
+    endif()
+    if(NOT EXISTS "${_lua_root}/src/lua.h")
+        file(ARCHIVE_EXTRACT INPUT "${_lua_tarball}" DESTINATION "${CMAKE_BINARY_DIR}")
+    endif()
+endif()
+
+# Configure luaconf.h by our own edits; the pristine copy stays beside it.
+set(_luaconf "${_lua_root}/src/luaconf.h")
+if(NOT EXISTS "${_luaconf}.orig")
+    file(RENAME "${_luaconf}" "${_luaconf}.orig")
+endif()
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${_luaconf}.orig -DOUTPUT=${_luaconf}.new
+            -P "${CMAKE_CURRENT_LIST_DIR}/ConfigureLuaconf.cmake"
+    RESULT_VARIABLE _luaconf_result)
+if(NOT _luaconf_result EQUAL 0)
+    message(FATAL_ERROR "luaconf.h could not be configured")
+endif()
+file(COPY_FILE "${_luaconf}.new" "${_luaconf}" ONLY_IF_DIFFERENT)
+
+set(_lua_core lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes
+    lparser lstate lstring ltable ltm lundump lvm lzio
+    lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
+set(LUA_SOURCES "")
+foreach(_name IN LISTS _lua_core)
+    list(APPEND LUA_SOURCES "${_lua_root}/src/${_name}.c")
+endforeach()
+
+# Compiled as C, so that a Lua error is a longjmp, never a C++ exception.
+add_library(lua51 STATIC ${LUA_SOURCES})
+set_target_properties(lua51 PROPERTIES LINKER_LANGUAGE C C_STANDARD 99)
+target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+target_compile_options(lua51 PRIVATE -w)
+target_include_directories(lua51 SYSTEM PUBLIC "${_lua_root}/src" "${_lua_root}/etc")
+target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})

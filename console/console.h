@@ -1,0 +1,54 @@
+// The 80 x 25 cell console: two screen buffers (draw into `back`, show
+// `front`), the input state that each poll leaves, and the control handler.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console_api.h"
+
+using Cell = CHAR_INFO;
+
+// One console screen buffer with its picture.
+class ScreenBuffer {
+public:
+    ScreenBuffer(std::int32_t width, std::int32_t height);
+    ~ScreenBuffer();
+    ScreenBuffer(const ScreenBuffer&) = delete;
+    ScreenBuffer& operator=(const ScreenBuffer&) = delete;
+
+    Cell* cells;
+    HANDLE handle;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+class Console {
+public:
+    Console();
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Drains the waiting console input events into the input fields.
+    void PollInput();
+    // Shows `back`, then exchanges `back` and `front`.
+    void Present();
+
+    std::int32_t rows;
+    std::int32_t columns;
+    bool leftDown;
+    bool prevLeftDown;
+    bool rightDown;
+    bool enterDown;
+    bool prevEnterDown;
+    bool escapeDown;
+    bool prevEscapeDown;
+    std::int32_t cursorX;
+    std::int32_t cursorY;
+    ScreenBuffer* back;
+    ScreenBuffer* front;
+};
+
+// Answers the close event as handled; every other event keeps the system's
+// default handling. Touches no shared state: it may run on another thread.
+BOOL ConsoleControlHandler(DWORD ctrlType);

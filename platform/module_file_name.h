@@ -1,0 +1,8 @@
+// Stand-in for GetModuleFileNameA: the path of the running executable.
+#pragma once
+
+#include "platform/win_types.h"
+
+// Fills `fileName` with the executable's path (zero-terminated, cut to
+// `size` - 1 bytes) and returns its length, or 0 when it cannot be told.
+DWORD GetModuleFileNameA(void* module, char* fileName, DWORD size);

@@ -1,0 +1,74 @@
+#include "script/script_host.h"
+
+#include <lua.hpp>
+
+#include "platform/message_box.h"
+#include "script/module_paths.h"
+#include "script/script_environment.h"
+
+namespace {
+
+const char kStartFile[] = "FilesToLoad.lua";
+
+}  // namespace
+
+int PanicHandler(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    MessageBoxA(nullptr, text != nullptr ? text : "", "Lua panic!", MB_ICONERROR);
+    return 0;
+}
+
+ScriptHost::ScriptHost(Console& console) : state(nullptr), stop(false) {
+    state = luaL_newstate();
+    stop = false;
+    if (state == nullptr) {
+        // No state at all for want of memory: report it like a failed
+        // start file, so that the loop never runs and shutdown is orderly.
+        MessageBoxA(nullptr, "not enough memory", "Lua error!", MB_ICONWARNING);
+        stop = true;
+        return;
+    }
+    lua_atpanic(state, PanicHandler);
+    luaL_openlibs(state);
+    SetModulePathsBesideExecutable(state);
+    InstallScriptEnvironment(state, &console);
+    int status = luaL_loadfile(state, kStartFile);
+    if (status == 0) {
+        status = lua_pcall(state, 0, 0, 0);
+    }
+    if (status != 0) {
+        ReportScriptError();
+    }
+}
+
+ScriptHost::~ScriptHost() {
+    if (state != nullptr) {
+        lua_close(state);
+    }
+}
+
+void ScriptHost::ReportScriptError() {
+    const char* text = lua_tostring(state, -1);
+    MessageBoxA(nullptr, text != nullptr ? text : "", "Lua error!", MB_ICONWARNING);
+    stop = true;
+}
+
+void ScriptHost::CallUpdate(float dt) {
+    lua_getfield(state, LUA_GLOBALSINDEX, "Update");  // +1 Update
+    lua_pushnumber(state, dt);                         // +1 dt
+    if (lua_pcall(state, 1, 1, 0) != 0) {              // -2, +1 result or error
+        ReportScriptError();
+        return;
+    }
+    if (lua_isboolean(state, -1) && lua_toboolean(state, -1)) {
+        stop = true;
+    }
+    lua_pop(state, 1);  // -1 result
+}
+
+void ScriptHost::CallDraw() {
+    lua_getfield(state, LUA_GLOBALSINDEX, "Draw");  // +1 Draw
+    if (lua_pcall(state, 0, 0, 0) != 0) {           // -1, +1 on error
+        ReportScriptError();
+    }
+}

@@ -1,0 +1,30 @@
+// Owns the one Lua state: runs the start file, calls the script's Update and
+// Draw, and reports every script failure in a message box.
+#pragma once
+
+struct lua_State;
+class Console;
+
+class ScriptHost {
+public:
+    explicit ScriptHost(Console& console);
+    ~ScriptHost();
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // Calls Update(dt); the boolean true as its first result sets `stop`.
+    void CallUpdate(float dt);
+    // Calls Draw().
+    void CallDraw();
+
+    lua_State* state;
+    bool stop;
+
+private:
+    // Shows the error value at the top of the stack and sets `stop`.
+    void ReportScriptError();
+};
+
+// The panic function: shows the error in a "Lua panic!" box; the library
+// then ends the process with exit status 1.
+int PanicHandler(lua_State* L);
