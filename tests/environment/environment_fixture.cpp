@@ -1,0 +1,94 @@
+#include "tests/environment/environment_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "script/script_environment.h"
+#include "tests/scripted_platform/scripted_platform.h"
+
+ScratchDirectory::ScratchDirectory() {
+    previous = std::filesystem::current_path().string();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path directory =
+        std::filesystem::path(previous) /
+        (std::string(test->test_suite_name()) + "." + test->name());
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    std::filesystem::current_path(directory);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::filesystem::current_path(previous);
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path());
+    }
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+void ScriptEnvironment::SetUp() {
+    scratch = std::make_unique<ScratchDirectory>();
+    scripted::Reset();
+    console = std::make_unique<Console>();
+    L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    luaL_openlibs(L);
+    InstallScriptEnvironment(L, console.get());
+}
+
+void ScriptEnvironment::TearDown() {
+    if (L != nullptr) {
+        lua_close(L);
+    }
+    console.reset();
+    scratch.reset();
+}
+
+std::string ScriptEnvironment::Run(const std::string& chunk) {
+    const int base = lua_gettop(L);
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "@cases.lua") != 0 ||
+        lua_pcall(L, 0, 0, 0) != 0) {
+        const char* text = lua_tostring(L, -1);
+        std::string message = text != nullptr ? text : "(error value not a string)";
+        lua_settop(L, base);
+        return message;
+    }
+    lua_settop(L, base);
+    return "";
+}
+
+std::string ScriptEnvironment::Results(const std::string& chunk) {
+    const int base = lua_gettop(L);
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "@cases.lua") != 0 ||
+        lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+        std::string message = std::string("error: ") + lua_tostring(L, -1);
+        lua_settop(L, base);
+        return message;
+    }
+    std::string joined;
+    for (int i = base + 1; i <= lua_gettop(L); ++i) {
+        if (i > base + 1) {
+            joined += ",";
+        }
+        if (lua_isboolean(L, i)) {
+            joined += lua_toboolean(L, i) ? "true" : "false";
+        } else if (lua_isnil(L, i)) {
+            joined += "nil";
+        } else {
+            const char* text = lua_tostring(L, i);
+            joined += text != nullptr ? text : luaL_typename(L, i);
+        }
+    }
+    lua_settop(L, base);
+    return joined;
+}
+
+std::vector<Cell> ScriptEnvironment::BackCells() const {
+    const ScreenBuffer& back = *console->back;
+    return std::vector<Cell>(back.cells, back.cells + back.width * back.height);
+}
