@@ -1,0 +1,121 @@
+// Lack of memory: inside a script it is a "Lua error!" like any other and
+// leaves the state usable; outside every protected call it is a "Lua panic!"
+// and the process ends with status 1. The failures are injected around the
+// library's default allocator (failing_allocator.h).
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/reliability/failing_allocator.h"
+#include "tests/reliability/host_run.h"
+
+namespace {
+
+using reliability::BoxesShown;
+using reliability::RunHostToEnd;
+using reliability::ScratchDirectory;
+using reliability::WriteFile;
+
+constexpr std::size_t kLargestBlock = 16 << 20;
+
+class MemoryFaults : public ::testing::Test {
+protected:
+    void SetUp() override { failing_allocator::RefuseBlocksLargerThan(kLargestBlock); }
+    void TearDown() override { failing_allocator::Reset(); }
+
+    ScratchDirectory scratch;
+};
+
+struct Exhaustion {
+    const char* where;
+    const char* script;
+    const char* box;
+};
+
+TEST_F(MemoryFaults, InsideAScriptItIsAScriptError) {
+    WriteFile("big.lua", "local s = string.rep('x', 2^26)\n");
+    const Exhaustion cases[] = {
+        {"start file", "local s = string.rep('x', 2^26)", "Lua error!|not enough memory|48\n"},
+        {"Draw", "function Draw() local t = {} for i = 1, 2^24 do t[i] = i end end",
+         "Lua error!|not enough memory|48\n"},
+        {"Update", "function Draw() end function Update() local s = ('x'):rep(2^20):rep(64) end",
+         "Lua error!|not enough memory|48\n"},
+        {"LoadFile", "LoadFile('big.lua')",
+         "Lua error!|FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (not enough memory)|48\n"},
+    };
+    for (const Exhaustion& c : cases) {
+        SCOPED_TRACE(c.where);
+        WriteFile("FilesToLoad.lua", c.script);
+        EXPECT_EQ(RunHostToEnd(), 0);
+        EXPECT_EQ(BoxesShown(), c.box);
+        EXPECT_EQ(scripted::Recorded().closed.size(), 2u);
+    }
+}
+
+TEST_F(MemoryFaults, TheStateStaysUsableAfterACaughtFailure) {
+    WriteFile("FilesToLoad.lua",
+              "local failures, frames = 0, 0\n"
+              "function Draw()\n"
+              "  local ok, message = pcall(string.rep, 'x', 2^26)\n"
+              "  if not ok and message == 'not enough memory' then failures = failures + 1 end\n"
+              "  local t = {} for i = 1, 1000 do t[i] = tostring(i) end\n"
+              "  collectgarbage()\n"
+              "  DrawSquare(1, 1, t[1000], 15, 0)\n"
+              "  frames = frames + 1\n"
+              "end\n"
+              "function Update() if frames >= 20 then WriteDebug(failures) return true end end\n");
+    EXPECT_EQ(RunHostToEnd(), 0);
+    EXPECT_EQ(BoxesShown(), "");
+    ASSERT_FALSE(scripted::Recorded().debugWrites.empty());
+    EXPECT_GE(std::stoi(scripted::Recorded().debugWrites[0]), 20);
+    ASSERT_FALSE(scripted::Recorded().writes.empty());
+    EXPECT_EQ(scripted::Recorded().writes.back().cells[0].Char.UnicodeChar, u'1');
+}
+
+// The boxes are recorded in the child; it shows them on its way out. The
+// recorder is made first, so that it is destroyed only after the handler ran.
+void ShowBoxesAtExit() {
+    scripted::Recorded();
+    std::atexit([] { std::fputs(BoxesShown().c_str(), stderr); });
+}
+
+TEST_F(MemoryFaults, OutsideEveryProtectedCallItIsAPanic) {
+    // Draw is found; the lookup of the missing Update runs a metamethod
+    // that exhausts memory before any protected call has begun.
+    WriteFile("FilesToLoad.lua",
+              "function Draw() end\n"
+              "setmetatable(_G, {__index = function() return string.rep('x', 2^26) end})\n");
+    EXPECT_EXIT((ShowBoxesAtExit(), RunHostToEnd()), ::testing::ExitedWithCode(1),
+                "^Lua panic!\\|not enough memory\\|16\n$");
+}
+
+TEST_F(MemoryFaults, OpeningTheLibrariesWithoutMemoryIsAPanic) {
+    WriteFile("FilesToLoad.lua", "function Draw() end function Update() return true end\n");
+    // The state itself is made; the first allocation after it fails, in
+    // luaL_openlibs, outside every protected call.
+    const long before = failing_allocator::Allocations();
+    lua_close(luaL_newstate());
+    const long forState = failing_allocator::Allocations() - before;
+    const auto run = [forState]() {
+        ShowBoxesAtExit();
+        failing_allocator::RefuseAfter(forState);
+        RunHostToEnd();
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "^Lua panic!\\|not enough memory\\|16\n$");
+}
+
+TEST_F(MemoryFaults, NoStateAtAllEndsTheRunInOrder) {
+    WriteFile("FilesToLoad.lua", "function Draw() end function Update() return true end\n");
+    failing_allocator::RefuseAfter(0);
+    const int status = RunHostToEnd();
+    failing_allocator::Reset();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(BoxesShown(), "Lua error!|not enough memory|48\n");
+    EXPECT_TRUE(scripted::Recorded().writes.empty());
+    EXPECT_EQ(scripted::Recorded().closed.size(), 2u);
+}
+
+}  // namespace
