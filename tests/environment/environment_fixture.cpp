@@ -18,7 +18,9 @@ ScratchDirectory::ScratchDirectory() {
 }
 
 ScratchDirectory::~ScratchDirectory() {
+    const std::filesystem::path directory = std::filesystem::current_path();
     std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {

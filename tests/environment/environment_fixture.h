@@ -12,7 +12,8 @@
 #include "console/console.h"
 
 // Makes a fresh directory named after the running test and works in it, so
-// that tests running side by side never see each other's files.
+// that tests running side by side never see each other's files; removes it
+// again afterwards.
 class ScratchDirectory {
 public:
     ScratchDirectory();
