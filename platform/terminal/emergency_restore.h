@@ -1,0 +1,35 @@
+// What putting the terminal back needs, prepared in advance so that a signal
+// handler can do it with async-signal-safe calls only: the bytes that leave
+// the modes we set, the terminal settings from before, and the standard
+// output kept while the picture was shown.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <sys/types.h>
+#include <termios.h>
+
+struct EmergencyRestore {
+    int terminalFd = -1;  // where the picture goes
+    int inputFd = -1;     // whose settings were changed
+    bool haveSettings = false;
+    termios settings{};   // as they were before
+    char leave[192] = {};
+    std::size_t leaveLength = 0;  // 0 while no mode of ours is on
+    int captureFd = -1;           // standard output's stand-in, or -1
+    off_t shownUpTo = 0;          // how much of it went to the terminal
+    volatile std::sig_atomic_t needed = 0;
+};
+
+// Leaves our modes, puts the settings back and shows the kept output.
+// Async-signal-safe; does nothing once done until armed again.
+void RestoreTerminalNow(EmergencyRestore& restore);
+
+// Copies the kept standard output not yet shown to the terminal; `raw`
+// says the terminal does not turn line feeds into new lines itself now.
+// Async-signal-safe.
+void ShowKeptOutput(EmergencyRestore& restore, bool raw);
+
+// Writes all of `data`, retrying short writes and interruptions; gives up
+// on any other error (a terminal that hung up). Async-signal-safe.
+void WriteAll(int fd, const char* data, std::size_t length);

@@ -1,0 +1,77 @@
+#include "platform/terminal/glyph_table.h"
+
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
+
+namespace {
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Code page 437 shows the control codes as these pictures.
+const std::uint16_t kControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr std::uint16_t kDeleteGlyph = 0x2302;
+
+bool IsControlOrSurrogate(std::uint32_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000);
+}
+
+}  // namespace
+
+std::uint32_t ControlCodeGlyph(unsigned char code) {
+    if (code < 32) {
+        return kControlGlyphs[code];
+    }
+    return code == 127 ? kDeleteGlyph : code;
+}
+
+GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
+    // The widths come from the C library's Unicode tables, read under a
+    // UTF-8 locale of this thread only: the process's locale, which the
+    // scripts see, is left alone.
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    locale_t previous = utf8 != static_cast<locale_t>(0) ? uselocale(utf8) : static_cast<locale_t>(0);
+    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+        if (IsControlOrSurrogate(unit)) {
+            continue;
+        }
+        const bool one = utf8 != static_cast<locale_t>(0)
+                             ? wcwidth(static_cast<wchar_t>(unit)) == 1
+                             : true;
+        if (one) {
+            oneColumn[unit / 8] |= static_cast<std::uint8_t>(1u << (unit % 8));
+        }
+    }
+    if (utf8 != static_cast<locale_t>(0)) {
+        uselocale(previous);
+        freelocale(utf8);
+    }
+}
+
+std::uint32_t GlyphTable::Glyph(WCHAR unit) const {
+    if (unit < 32 || unit == 127) {
+        return ControlCodeGlyph(static_cast<unsigned char>(unit));
+    }
+    if ((oneColumn[unit / 8] & (1u << (unit % 8))) != 0) {
+        return unit;
+    }
+    return kReplacement;
+}
+
+void AppendUtf8(std::uint32_t codePoint, std::string& out) {
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}

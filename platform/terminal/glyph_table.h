@@ -1,0 +1,30 @@
+// What character a stored UTF-16 code unit is shown as in the terminal, so
+// that every cell is one printable, one-column character and no script text
+// reaches the terminal as a control character or an escape sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+// The code page 437 glyph of a control code: 1-31 and 127 (0 is a space).
+std::uint32_t ControlCodeGlyph(unsigned char code);
+
+class GlyphTable {
+public:
+    // Reads the widths of the Unicode tables of the C library once.
+    GlyphTable();
+
+    // 0 as a space, 1-31 and 127 as their code page 437 glyphs, printable
+    // one-column characters as themselves, anything else (C1 controls, lone
+    // surrogates, wide, combining or unassigned characters) as U+FFFD.
+    std::uint32_t Glyph(WCHAR unit) const;
+
+private:
+    std::vector<std::uint8_t> oneColumn;  // a bit per code unit
+};
+
+// Appends the UTF-8 form of `codePoint` (below U+10000, no surrogate).
+void AppendUtf8(std::uint32_t codePoint, std::string& out);

@@ -1,0 +1,463 @@
+#include "platform/terminal/input_decoder.h"
+
+#include <algorithm>
+
+// The Escape timeout: a terminal writes a whole escape sequence at once, so
+// its bytes arrive together unless a slow link (SSH, a serial line, a
+// multiplexer under load) splits them. 40 ms is two update steps: long
+// enough to join the parts of a sequence split in transit, short enough
+// that an Escape press is seen within about one frame at 30 frames a
+// second. Terminals that speak the kitty keyboard protocol report Escape as
+// a sequence of its own and never wait for it.
+
+namespace {
+
+// Any sequence body still open this long after its last byte is given up,
+// so that a lost terminator cannot swallow the input for good.
+constexpr std::int64_t kStringTimeoutNs = 1'000'000'000;
+// Numbers are kept short of overflow; a longer one is garbage anyway.
+constexpr int kNumberLimit = 100'000'000;
+
+// Kitty keyboard protocol key codes and modifier bits.
+constexpr int kKittyEnter = 13;
+constexpr int kKittyEscape = 27;
+constexpr int kKittySpace = 32;
+constexpr int kKittyKeypadEnter = 57414;
+constexpr int kKittyShift = 1;
+constexpr int kKittyAlt = 2;
+constexpr int kKittyCtrl = 4;
+constexpr int kKittyOtherModifiers = 8 | 16 | 32;  // super, hyper, meta
+constexpr int kKittyLocks = 64 | 128;              // caps lock, num lock
+constexpr int kKittyRelease = 3;
+
+constexpr const char kPasteEnd[] = "\x1b[201~";
+
+INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = down ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtualKey;
+    key.wVirtualScanCode = 0;
+    key.uChar.UnicodeChar = virtualKey;
+    key.dwControlKeyState = controlKeyState;
+    return record;
+}
+
+INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD controlKeyState, DWORD flags) {
+    INPUT_RECORD record{};
+    record.EventType = MOUSE_EVENT;
+    MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+    mouse.dwMousePosition.X = x;
+    mouse.dwMousePosition.Y = y;
+    mouse.dwButtonState = buttons;
+    mouse.dwControlKeyState = controlKeyState;
+    mouse.dwEventFlags = flags;
+    return record;
+}
+
+SHORT ToShort(long value) {
+    return static_cast<SHORT>(std::clamp<long>(value, -32768, 32767));
+}
+
+DWORD KittyControlState(int modifiers) {
+    DWORD state = 0;
+    if ((modifiers & kKittyShift) != 0) state |= SHIFT_PRESSED;
+    if ((modifiers & kKittyAlt) != 0) state |= LEFT_ALT_PRESSED;
+    if ((modifiers & kKittyCtrl) != 0) state |= LEFT_CTRL_PRESSED;
+    return state;
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder()
+    : kittyAnswered(false),
+      deviceAnswered(false),
+      interruptRequests(0),
+      quitRequests(0),
+      suspendRequests(0),
+      state(State::Ground),
+      escapeSince(0),
+      csiPrefix(0),
+      csiIntermediate(0),
+      csiOverflow(false),
+      paramCount(0),
+      subCount{},
+      params{},
+      paramSeen{},
+      x10Count(0),
+      x10Bytes{},
+      pasteMatch(0),
+      buttons(0),
+      lastX(0),
+      lastY(0),
+      positionKnown(false),
+      legacy{{VK_RETURN, 0, false, 0}, {VK_ESCAPE, 0, false, 0}, {VK_SPACE, 0, false, 0}} {}
+
+void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
+                          std::vector<INPUT_RECORD>& out) {
+    // Legacy keys pressed in an earlier poll are released now, first, so
+    // the press stands for exactly one poll.
+    bool releasedNow[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (legacy[i].down) {
+            out.push_back(KeyRecord(legacy[i].virtualKey, false, legacy[i].controlKeyState));
+            legacy[i].down = false;
+            releasedNow[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Feed(static_cast<unsigned char>(bytes[i]), out);
+    }
+    if (count > 0) {
+        escapeSince = nowNs;
+    }
+    if (state != State::Ground) {
+        const bool longBody = state == State::String || state == State::StringEscape ||
+                              state == State::Paste;
+        const std::int64_t limit = longBody ? kStringTimeoutNs : kEscapeTimeoutNs;
+        if (nowNs - escapeSince >= limit) {
+            if (state == State::Escape) {
+                LegacyPress(VK_ESCAPE, 0);
+            }
+            state = State::Ground;
+        }
+    }
+    // A key released in this poll presses again only in the next one;
+    // otherwise the two records would cancel out within the poll.
+    for (int i = 0; i < 3; ++i) {
+        if (!releasedNow[i] && !legacy[i].down && legacy[i].pending > 0) {
+            --legacy[i].pending;
+            legacy[i].down = true;
+            out.push_back(KeyRecord(legacy[i].virtualKey, true, legacy[i].controlKeyState));
+        }
+    }
+}
+
+void InputDecoder::Reset() {
+    state = State::Ground;
+    pasteMatch = 0;
+    // A key whose key-down went out keeps its key-up, or it would stay down.
+    for (LegacyKey& key : legacy) {
+        key.pending = 0;
+    }
+}
+
+bool InputDecoder::HasPartial() const {
+    return state != State::Ground;
+}
+
+void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+    switch (state) {
+    case State::Ground:
+        GroundByte(byte);
+        break;
+    case State::Escape:
+        EscapeByte(byte, out);
+        break;
+    case State::Csi:
+        CsiByte(byte, out);
+        break;
+    case State::Ss3:
+        state = State::Ground;
+        if (byte == 0x1b) {
+            state = State::Escape;
+        } else if (byte == 'M') {
+            LegacyPress(VK_RETURN, ENHANCED_KEY);  // keypad Enter
+        }
+        break;
+    case State::String:
+        if (byte == 0x07) {
+            state = State::Ground;
+        } else if (byte == 0x1b) {
+            state = State::StringEscape;
+        }
+        break;
+    case State::StringEscape:
+        if (byte == '\\') {
+            state = State::Ground;
+        } else {
+            // An escape inside a string ends it and starts a sequence.
+            state = State::Escape;
+            EscapeByte(byte, out);
+        }
+        break;
+    case State::X10Mouse:
+        x10Bytes[x10Count++] = byte;
+        if (x10Count == 3) {
+            state = State::Ground;
+            Mouse(x10Bytes[0] - 32, x10Bytes[1] - 32, x10Bytes[2] - 32, false, out);
+        }
+        break;
+    case State::Paste:
+        PasteByte(byte);
+        break;
+    }
+}
+
+void InputDecoder::GroundByte(unsigned char byte) {
+    if (byte == 0x1b) {
+        state = State::Escape;
+    } else if (byte == '\r' || byte == '\n') {
+        LegacyPress(VK_RETURN, 0);
+    } else if (byte == ' ') {
+        LegacyPress(VK_SPACE, 0);
+    }
+    // Everything else, text included, is dropped.
+}
+
+void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
+    state = State::Ground;
+    switch (byte) {
+    case '[':
+        StartCsi();
+        state = State::Csi;
+        break;
+    case 'O':
+        state = State::Ss3;
+        break;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+        state = State::String;
+        break;
+    case 0x1b:
+        // Escape pressed twice: the first is a key, the second may start more.
+        LegacyPress(VK_ESCAPE, 0);
+        state = State::Escape;
+        break;
+    case '\r':
+    case '\n':
+        LegacyPress(VK_RETURN, LEFT_ALT_PRESSED);
+        break;
+    case ' ':
+        LegacyPress(VK_SPACE, LEFT_ALT_PRESSED);
+        break;
+    default:
+        break;  // Alt with some other key
+    }
+}
+
+void InputDecoder::StartCsi() {
+    csiPrefix = 0;
+    csiIntermediate = 0;
+    csiOverflow = false;
+    paramCount = 1;
+    for (int i = 0; i < kMaxParams; ++i) {
+        subCount[i] = 1;
+        for (int j = 0; j < kMaxSubParams; ++j) {
+            params[i][j] = 0;
+            paramSeen[i][j] = false;
+        }
+    }
+}
+
+void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+    if (byte >= '0' && byte <= '9') {
+        if (csiIntermediate != 0) {
+            csiOverflow = true;  // parameters after intermediates: malformed
+            return;
+        }
+        int& value = params[paramCount - 1][subCount[paramCount - 1] - 1];
+        paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] = true;
+        if (value < kNumberLimit) {
+            value = value * 10 + (byte - '0');
+        }
+    } else if (byte == ';') {
+        if (paramCount == kMaxParams) {
+            csiOverflow = true;
+        } else {
+            ++paramCount;
+        }
+    } else if (byte == ':') {
+        if (subCount[paramCount - 1] == kMaxSubParams) {
+            csiOverflow = true;
+        } else {
+            ++subCount[paramCount - 1];
+        }
+    } else if (byte >= '<' && byte <= '?') {
+        const bool first = paramCount == 1 && subCount[0] == 1 && !paramSeen[0][0] && csiPrefix == 0;
+        if (first) {
+            csiPrefix = byte;
+        } else {
+            csiOverflow = true;
+        }
+    } else if (byte >= 0x20 && byte <= 0x2f) {
+        csiIntermediate = byte;
+    } else if (byte >= 0x40 && byte <= 0x7e) {
+        state = State::Ground;
+        FinishCsi(byte, out);
+    } else if (byte == 0x1b) {
+        state = State::Escape;  // the sequence broke off; a new one begins
+    } else if (byte >= 0x80) {
+        state = State::Ground;
+    }
+    // Other control bytes inside a sequence are ignored.
+}
+
+int InputDecoder::Param(int index, int sub, int fallback) const {
+    if (index < paramCount && sub < subCount[index] && paramSeen[index][sub]) {
+        return params[index][sub];
+    }
+    return fallback;
+}
+
+void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
+    if (csiOverflow || csiIntermediate != 0) {
+        return;
+    }
+    if (csiPrefix == '<' && (final == 'M' || final == 'm')) {
+        FinishSgrMouse(final == 'm', out);
+    } else if (csiPrefix == '?' && final == 'u') {
+        kittyAnswered = true;
+    } else if (csiPrefix == '?' && final == 'c') {
+        deviceAnswered = true;
+    } else if (csiPrefix != 0) {
+        return;
+    } else if (final == 'u') {
+        FinishKittyKey(out);
+    } else if (final == 'M' && paramCount == 1 && !paramSeen[0][0]) {
+        state = State::X10Mouse;
+        x10Count = 0;
+    } else if (final == '~' && Param(0, 0, 0) == 200) {
+        state = State::Paste;
+        pasteMatch = 0;
+    } else if (final == '~' && Param(0, 0, 0) == 27) {
+        // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; key ~
+        const int modifiers = std::max(Param(1, 0, 1) - 1, 0);
+        const DWORD control = KittyControlState(modifiers);
+        switch (Param(2, 0, 0)) {
+        case kKittyEnter: LegacyPress(VK_RETURN, control); break;
+        case kKittyEscape: LegacyPress(VK_ESCAPE, control); break;
+        case kKittySpace: LegacyPress(VK_SPACE, control); break;
+        default: break;
+        }
+    }
+    // Cursor keys, function keys and every other answer are dropped.
+}
+
+void InputDecoder::FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out) {
+    Mouse(Param(0, 0, 0), Param(1, 0, 1), Param(2, 0, 1), release, out);
+}
+
+void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out) {
+    if (button < 0 || (button & 128) != 0) {
+        return;  // buttons 8 to 11: nothing the console knows
+    }
+    const SHORT column = ToShort(static_cast<long>(x) - 1);
+    const SHORT row = ToShort(static_cast<long>(y) - 1);
+    DWORD control = 0;
+    if ((button & 4) != 0) control |= SHIFT_PRESSED;
+    if ((button & 8) != 0) control |= LEFT_ALT_PRESSED;
+    if ((button & 16) != 0) control |= LEFT_CTRL_PRESSED;
+    const int base = button & 3;
+    const bool motion = (button & 32) != 0;
+    const bool wheel = (button & 64) != 0;
+    static const DWORD kButtonBits[3] = {FROM_LEFT_1ST_BUTTON_PRESSED,
+                                         FROM_LEFT_2ND_BUTTON_PRESSED,
+                                         RIGHTMOST_BUTTON_PRESSED};
+
+    if (!motion && (!positionKnown || column != lastX || row != lastY)) {
+        // A console reports the pointer arriving at a cell before anything
+        // happens there; a terminal may report the press alone.
+        if (!(wheel && release)) {
+            out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        }
+    }
+    if (!(wheel && release)) {
+        lastX = column;
+        lastY = row;
+        positionKnown = true;
+    }
+    if (wheel) {
+        if (release) {
+            return;
+        }
+        // Up and right are positive turns of one notch (120).
+        const bool horizontal = base >= 2;
+        const bool positive = horizontal ? base == 3 : base == 0;
+        const DWORD delta = positive ? 120u : static_cast<DWORD>(static_cast<WORD>(-120));
+        out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
+                                  horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
+        return;
+    }
+    if (motion) {
+        if (base == 3) {
+            buttons = 0;
+        } else {
+            buttons |= kButtonBits[base];
+        }
+        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        return;
+    }
+    if (base == 3) {
+        buttons = 0;  // the old encoding's release, button not named
+    } else if (release) {
+        buttons &= ~kButtonBits[base];
+    } else {
+        buttons |= kButtonBits[base];
+    }
+    out.push_back(MouseRecord(column, row, buttons, control, 0));
+}
+
+void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
+    const int code = Param(0, 0, 0);
+    const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
+    const int event = Param(1, 1, 1);
+    const bool down = event != kKittyRelease;
+    if (down && (modifiers & kKittyCtrl) != 0 && (modifiers & (kKittyAlt | kKittyOtherModifiers)) == 0) {
+        // These keys would have been signals without the protocol.
+        if (code == 'c') {
+            ++interruptRequests;
+        } else if (code == '\\') {
+            ++quitRequests;
+        } else if (code == 'z') {
+            ++suspendRequests;
+        }
+    }
+    const DWORD control = KittyControlState(modifiers);
+    switch (code) {
+    case kKittyEnter:
+        out.push_back(KeyRecord(VK_RETURN, down, control));
+        break;
+    case kKittyKeypadEnter:
+        out.push_back(KeyRecord(VK_RETURN, down, control | ENHANCED_KEY));
+        break;
+    case kKittyEscape:
+        out.push_back(KeyRecord(VK_ESCAPE, down, control));
+        break;
+    case kKittySpace:
+        out.push_back(KeyRecord(VK_SPACE, down, control));
+        break;
+    default:
+        break;
+    }
+}
+
+void InputDecoder::PasteByte(unsigned char byte) {
+    // Pasted text is dropped whole, its line breaks included; only the
+    // end marker is looked for, so a paste of any length needs no memory.
+    if (static_cast<char>(byte) == kPasteEnd[pasteMatch]) {
+        ++pasteMatch;
+        if (kPasteEnd[pasteMatch] == '\0') {
+            state = State::Ground;
+            pasteMatch = 0;
+        }
+    } else {
+        pasteMatch = byte == 0x1b ? 1 : 0;
+    }
+}
+
+void InputDecoder::LegacyPress(WORD virtualKey, DWORD controlKeyState) {
+    for (LegacyKey& key : legacy) {
+        if (key.virtualKey == virtualKey) {
+            if (key.pending < kMaxPendingPresses) {
+                ++key.pending;
+            }
+            key.controlKeyState = controlKeyState;
+        }
+    }
+}

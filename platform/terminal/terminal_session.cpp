@@ -1,0 +1,462 @@
+#include "platform/terminal/terminal_session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/message_box.h"
+#include "platform/terminal/message_box_layout.h"
+
+namespace {
+
+constexpr int kGridColumns = 80;
+constexpr int kGridRows = 25;
+// Start-up queries are answered within a few milliseconds locally and one
+// round trip over SSH; a terminal that ignores them costs this much once.
+constexpr int kQueryTimeoutMs = 200;
+// A poll reads everything waiting, but no more than this, so that a
+// flood of input cannot hold the frame loop.
+constexpr std::size_t kMostBytesPerPoll = 4u << 20;
+
+// The alternate screen, no cursor, no autowrap (the bottom-right cell must
+// not scroll), every mouse movement in SGR form, pastes bracketed so that
+// their line breaks are not Enter presses.
+const char kEnterModes[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1003h\x1b[?1006h\x1b[?2004h";
+// Kitty keyboard flags: disambiguate, report event types, all keys as codes.
+const char kPushKeyboard[] = "\x1b[>11u";
+const char kPopKeyboard[] = "\x1b[<u";
+// The reverse of kEnterModes, ending any frame a crash cut short.
+const char kLeaveModes[] =
+    "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l"
+    "\x1b[?25h\x1b[?1049l";
+// Kitty keyboard query, then primary device attributes, which every
+// terminal answers: its answer alone means no keyboard protocol.
+const char kQueries[] = "\x1b[?u\x1b[c";
+
+bool SameDevice(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+           S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
+void Write(int fd, const std::string& text) {
+    WriteAll(fd, text.data(), text.size());
+}
+
+}  // namespace
+
+std::int64_t MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+Picture::Picture(int width, int height)
+    : cells(static_cast<std::size_t>(width) * height, CHAR_INFO{{L' '}, 0}),
+      width(width),
+      height(height) {}
+
+TerminalSession::TerminalSession()
+    : mode(Mode::Unstarted),
+      inputFd(STDIN_FILENO),
+      terminalFd(-1),
+      stderrIsTerminal(false),
+      processedInput(true),
+      rawApplied(false),
+      entered(false),
+      kitty(false),
+      inputClosed(false),
+      raw{},
+      queueHead(0),
+      displayed(nullptr) {}
+
+TerminalSession::~TerminalSession() {
+    Finish();
+}
+
+void TerminalSession::Start(void (*atExit)()) {
+    if (mode != Mode::Unstarted) {
+        return;
+    }
+    mode = Mode::Detached;
+    const char* term = std::getenv("TERM");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+        (term != nullptr && std::strcmp(term, "dumb") == 0)) {
+        return;
+    }
+    termios settings{};
+    if (tcgetattr(inputFd, &settings) != 0) {
+        return;
+    }
+    // The picture goes to the terminal standard output was; standard
+    // output itself is kept aside for the normal screen.
+    terminalFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (terminalFd < 0) {
+        return;
+    }
+    mode = Mode::Attached;
+    stderrIsTerminal = SameDevice(STDERR_FILENO, terminalFd);
+    restore.terminalFd = terminalFd;
+    restore.inputFd = inputFd;
+    restore.settings = settings;
+    capture = std::make_unique<StdoutCapture>();
+    restore.captureFd = capture->FileFd();
+    signals = std::make_unique<TerminalSignals>(restore);
+    std::atexit(atExit);
+}
+
+void TerminalSession::SetInputMode(bool processed) {
+    if (mode != Mode::Attached) {
+        return;
+    }
+    processedInput = processed;
+    ApplyRawMode();
+    if (!restore.haveSettings) {
+        return;
+    }
+    QueryTerminal();
+}
+
+void TerminalSession::ApplyRawMode() {
+    raw = restore.settings;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    if (!processedInput) {
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    signals->Block();
+    if (tcsetattr(inputFd, TCSANOW, &raw) == 0) {
+        rawApplied = true;
+        restore.haveSettings = true;
+        restore.needed = 1;
+    }
+    signals->Unblock();
+}
+
+void TerminalSession::QueryTerminal() {
+    Write(terminalFd, kQueries);
+    const std::int64_t deadline = MonotonicNanoseconds() + std::int64_t{kQueryTimeoutMs} * 1'000'000;
+    while (!decoder.deviceAnswered && !inputClosed) {
+        const std::int64_t left = deadline - MonotonicNanoseconds();
+        if (left <= 0) {
+            break;
+        }
+        ReadBytes(static_cast<int>(left / 1'000'000) + 1);
+        decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
+    }
+    kitty = decoder.kittyAnswered;
+}
+
+void TerminalSession::EnterScreen() {
+    ShowKept();
+    std::string modes = kEnterModes;
+    if (kitty) {
+        modes += kPushKeyboard;
+    }
+    std::string leave = kitty ? kPopKeyboard : "";
+    leave += kLeaveModes;
+    signals->Block();
+    Write(terminalFd, modes);
+    std::memcpy(restore.leave, leave.data(), leave.size());
+    restore.leaveLength = leave.size();
+    restore.needed = 1;
+    signals->Unblock();
+    entered = true;
+    UpdateSize();
+    renderer.Invalidate();
+}
+
+void TerminalSession::LeaveScreen() {
+    if (!entered) {
+        return;
+    }
+    std::fflush(stdout);
+    signals->Block();
+    WriteAll(terminalFd, restore.leave, restore.leaveLength);
+    restore.leaveLength = 0;
+    signals->Unblock();
+    entered = false;
+    ShowKept();
+}
+
+void TerminalSession::ShowKept() {
+    std::fflush(stdout);
+    signals->Block();
+    ShowKeptOutput(restore, rawApplied);
+    signals->Unblock();
+}
+
+void TerminalSession::UpdateSize() {
+    winsize size{};
+    if (ioctl(terminalFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        renderer.Resize(size.ws_col, size.ws_row);
+    } else {
+        renderer.Resize(kGridColumns, kGridRows);
+    }
+}
+
+void TerminalSession::HandleSignals() {
+    if (signals->TakeResumed()) {
+        // The stop put the terminal back; set it up again, all of it.
+        signals->Block();
+        if (rawApplied) {
+            tcsetattr(inputFd, TCSANOW, &raw);
+        }
+        if (entered) {
+            std::string modes = kEnterModes;
+            if (kitty) {
+                modes += kPushKeyboard;
+            }
+            Write(terminalFd, modes);
+        }
+        restore.needed = 1;
+        signals->Unblock();
+        decoder.Reset();
+        renderer.Invalidate();
+        UpdateSize();
+        if (displayed != nullptr && entered) {
+            Draw(displayed->cells.data(), displayed->width, displayed->height);
+        }
+    }
+    if (signals->TakeResized() && entered) {
+        UpdateSize();
+        if (displayed != nullptr) {
+            Draw(displayed->cells.data(), displayed->width, displayed->height);
+        }
+    }
+}
+
+void TerminalSession::Draw(const CHAR_INFO* cells, int width, int height) {
+    frame.clear();
+    renderer.Render(cells, width, height, frame);
+    WriteFrame();
+}
+
+void TerminalSession::WriteFrame() {
+    if (frame.empty()) {
+        return;
+    }
+    // The frame goes out whole, in one write, not cut by a signal's restore.
+    signals->Block();
+    Write(terminalFd, frame);
+    signals->Unblock();
+}
+
+void TerminalSession::Display(Picture* picture) {
+    if (mode != Mode::Attached) {
+        displayed = picture;
+        return;
+    }
+    HandleSignals();
+    if (!entered) {
+        EnterScreen();
+    }
+    displayed = picture;
+    Draw(picture->cells.data(), picture->width, picture->height);
+}
+
+void TerminalSession::Changed(Picture* picture) {
+    if (mode == Mode::Attached && entered && picture == displayed) {
+        HandleSignals();
+        Draw(picture->cells.data(), picture->width, picture->height);
+    }
+}
+
+void TerminalSession::Forget(Picture* picture) {
+    if (picture != displayed) {
+        return;
+    }
+    displayed = nullptr;
+    if (mode == Mode::Attached) {
+        LeaveScreen();
+    }
+}
+
+bool TerminalSession::ReadBytes(int timeoutMs) {
+    bytes.clear();
+    if (inputClosed) {
+        return false;
+    }
+    pollfd wait[2] = {{inputFd, POLLIN, 0}, {signals->WakeFd(), POLLIN, 0}};
+    int timeout = timeoutMs;
+    while (bytes.size() < kMostBytesPerPoll) {
+        const int ready = poll(wait, 2, timeout);
+        if (ready < 0 && errno == EINTR) {
+            break;
+        }
+        if (ready <= 0 || (wait[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            break;
+        }
+        const std::size_t used = bytes.size();
+        bytes.resize(used + 4096);
+        const ssize_t got = read(inputFd, bytes.data() + used, 4096);
+        bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            inputClosed = true;  // the terminal hung up
+            break;
+        }
+        timeout = 0;
+    }
+    return !bytes.empty();
+}
+
+void TerminalSession::RaiseRequestedSignals() {
+    // Keys that the keyboard protocol turned into codes do what the
+    // terminal would have done with them.
+    if (!processedInput) {
+        decoder.interruptRequests = decoder.quitRequests = decoder.suspendRequests = 0;
+        return;
+    }
+    for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
+        raise(SIGINT);
+    }
+    for (; decoder.quitRequests > 0; --decoder.quitRequests) {
+        raise(SIGQUIT);
+    }
+    for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
+        raise(SIGTSTP);
+        HandleSignals();
+    }
+}
+
+DWORD TerminalSession::WaitingInput() {
+    if (mode != Mode::Attached) {
+        return 0;
+    }
+    HandleSignals();
+    ReadBytes(0);
+    if (queueHead == queue.size()) {
+        queue.clear();
+        queueHead = 0;
+    }
+    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
+    RaiseRequestedSignals();
+    return static_cast<DWORD>(queue.size() - queueHead);
+}
+
+DWORD TerminalSession::ReadInput(INPUT_RECORD* records, DWORD length) {
+    const std::size_t count = std::min<std::size_t>(length, queue.size() - queueHead);
+    std::copy(queue.begin() + queueHead, queue.begin() + queueHead + count, records);
+    queueHead += count;
+    return static_cast<DWORD>(count);
+}
+
+int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool error) {
+    std::string report = caption;
+    report += ": ";
+    report += text;
+    report += "\n";
+    if (mode != Mode::Attached) {
+        WriteAll(STDERR_FILENO, report.data(), report.size());
+        return IDOK;
+    }
+    // The report is kept with standard output, to stay readable on the
+    // normal screen after the program has left the terminal.
+    std::fflush(stdout);
+    WriteAll(STDOUT_FILENO, report.data(), report.size());
+
+    const bool wasEntered = entered;
+    if (!entered) {
+        EnterScreen();
+    }
+    decoder.Reset();
+    renderer.Invalidate();
+    MessageBoxPicture box;
+    std::vector<INPUT_RECORD> records;
+    bool armed = false;
+    bool done = false;
+    while (!done && !inputClosed) {
+        HandleSignals();
+        const int width = std::min(displayed != nullptr ? displayed->width : kGridColumns, renderer.Columns());
+        const int height = std::min(displayed != nullptr ? displayed->height : kGridRows, renderer.Rows());
+        LayOutMessageBox(displayed != nullptr ? displayed->cells.data() : nullptr,
+                         displayed != nullptr ? displayed->width : 0,
+                         displayed != nullptr ? displayed->height : 0, width, height, caption,
+                         text, error, box);
+        Draw(box.cells.data(), box.width, box.height);
+        ReadBytes(decoder.HasPartial() ? 10 : 1000);
+        records.clear();
+        decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), records);
+        RaiseRequestedSignals();
+        for (const INPUT_RECORD& record : records) {
+            if (record.EventType == KEY_EVENT) {
+                const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+                done = done || (key.bKeyDown != 0 &&
+                                (key.wVirtualKeyCode == VK_RETURN || key.wVirtualKeyCode == VK_ESCAPE ||
+                                 key.wVirtualKeyCode == VK_SPACE));
+            } else if (record.EventType == MOUSE_EVENT) {
+                // A click is a press and a release, both on the button.
+                const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+                const bool onOk = mouse.dwMousePosition.Y == box.okRow &&
+                                  mouse.dwMousePosition.X >= box.okLeft &&
+                                  mouse.dwMousePosition.X <= box.okRight;
+                const bool left = (mouse.dwButtonState & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
+                if ((mouse.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) != 0) {
+                    continue;
+                }
+                if (left && (mouse.dwEventFlags & MOUSE_MOVED) == 0) {
+                    armed = onOk;
+                } else if (!left) {
+                    done = done || (armed && onOk);
+                    armed = false;
+                }
+            }
+        }
+    }
+    // The picture under the box comes back, or the screen from before.
+    renderer.Invalidate();
+    if (displayed != nullptr) {
+        Draw(displayed->cells.data(), displayed->width, displayed->height);
+    } else if (!wasEntered) {
+        LeaveScreen();
+    }
+    return IDOK;
+}
+
+void TerminalSession::WriteDebug(const char* text) {
+    if (mode == Mode::Attached && stderrIsTerminal) {
+        return;  // no one listens: the terminal shows the picture
+    }
+    WriteAll(STDERR_FILENO, text, std::strlen(text));
+}
+
+void TerminalSession::Finish() {
+    if (mode != Mode::Attached) {
+        return;
+    }
+    mode = Mode::Finished;
+    std::fflush(stdout);
+    signals->Block();
+    if (entered) {
+        WriteAll(terminalFd, restore.leave, restore.leaveLength);
+        restore.leaveLength = 0;
+        entered = false;
+    }
+    if (rawApplied) {
+        tcsetattr(inputFd, TCSAFLUSH, &restore.settings);
+        rawApplied = false;
+    }
+    restore.needed = 0;
+    ShowKeptOutput(restore, false);
+    restore.captureFd = -1;
+    signals->Unblock();
+    capture.reset();
+    signals.reset();
+    close(terminalFd);
+    terminalFd = -1;
+}

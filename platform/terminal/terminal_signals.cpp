@@ -1,0 +1,198 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// What the handlers reach: signal handlers can reach nothing else.
+struct SignalState {
+    EmergencyRestore* restore = nullptr;
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t resumed = 0;
+    PHANDLER_ROUTINE volatile routine = nullptr;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+};
+SignalState state;
+
+const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previous[32];
+
+void Wake() {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(state.wakeWrite, &byte, 1);
+    errno = saved;
+}
+
+void RestoreNow() {
+    if (state.restore != nullptr) {
+        RestoreTerminalNow(*state.restore);
+    }
+}
+
+void DefaultAction(int signal) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+}
+
+void OnEnding(int signal) {
+    DWORD event = CTRL_SHUTDOWN_EVENT;
+    if (signal == SIGINT) {
+        event = CTRL_C_EVENT;
+    } else if (signal == SIGQUIT) {
+        event = CTRL_BREAK_EVENT;
+    } else if (signal == SIGHUP) {
+        event = CTRL_CLOSE_EVENT;
+    }
+    const PHANDLER_ROUTINE routine = state.routine;
+    const bool handled = routine != nullptr && routine(event) != FALSE;
+    // A handled Ctrl+C or Ctrl+\ is over; a closed terminal ends the
+    // process whatever its routine said, as a closed console window does.
+    if (handled && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
+        return;
+    }
+    RestoreNow();
+    DefaultAction(signal);
+}
+
+void OnCrash(int signal) {
+    RestoreNow();
+    DefaultAction(signal);
+}
+
+void OnStop(int) {
+    const int saved = errno;
+    RestoreNow();
+    DefaultAction(SIGTSTP);  // stops here until continued
+    struct sigaction action{};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    state.resumed = 1;
+    Wake();
+    errno = saved;
+}
+
+void OnContinue(int) {
+    // Also after a stop we did not see (SIGSTOP): set everything up again.
+    state.resumed = 1;
+    Wake();
+}
+
+void OnResize(int) {
+    state.resized = 1;
+    Wake();
+}
+
+void Install(int signal, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, &previous[signal]);
+}
+
+void Uninstall(int signal) {
+    sigaction(signal, &previous[signal], nullptr);
+}
+
+sigset_t WritingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndingSignals) {
+        sigaddset(&set, signal);
+    }
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
+    return set;
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals(EmergencyRestore& restore) {
+    state.restore = &restore;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        state.wakeRead = fds[0];
+        state.wakeWrite = fds[1];
+    }
+    for (int signal : kEndingSignals) {
+        Install(signal, OnEnding);
+    }
+    for (int signal : kCrashSignals) {
+        Install(signal, OnCrash);
+    }
+    Install(SIGTSTP, OnStop);
+    Install(SIGCONT, OnContinue);
+    Install(SIGWINCH, OnResize);
+}
+
+TerminalSignals::~TerminalSignals() {
+    for (int signal : kEndingSignals) {
+        Uninstall(signal);
+    }
+    for (int signal : kCrashSignals) {
+        Uninstall(signal);
+    }
+    Uninstall(SIGTSTP);
+    Uninstall(SIGCONT);
+    Uninstall(SIGWINCH);
+    close(state.wakeRead);
+    close(state.wakeWrite);
+    state.wakeRead = -1;
+    state.wakeWrite = -1;
+    state.restore = nullptr;
+}
+
+int TerminalSignals::WakeFd() const {
+    return state.wakeRead;
+}
+
+bool TerminalSignals::TakeResized() {
+    char drain[64];
+    while (read(state.wakeRead, drain, sizeof drain) > 0) {
+    }
+    if (state.resized == 0) {
+        return false;
+    }
+    state.resized = 0;
+    return true;
+}
+
+bool TerminalSignals::TakeResumed() {
+    char drain[64];
+    while (read(state.wakeRead, drain, sizeof drain) > 0) {
+    }
+    if (state.resumed == 0) {
+        return false;
+    }
+    state.resumed = 0;
+    return true;
+}
+
+void TerminalSignals::Block() {
+    const sigset_t set = WritingSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void TerminalSignals::Unblock() {
+    const sigset_t set = WritingSignals();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void SetControlRoutine(PHANDLER_ROUTINE routine) {
+    state.routine = routine;
+}

@@ -1,0 +1,144 @@
+// The console, message box and debugger output calls over the process's one
+// terminal session. The Windows API these stand in for is global, so the
+// session is the one object of this file, started by whichever call comes
+// first.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/console_api.h"
+#include "platform/debug_output.h"
+#include "platform/message_box.h"
+#include "platform/terminal/terminal_session.h"
+
+namespace {
+
+constexpr int kPictureColumns = 80;
+constexpr int kPictureRows = 25;
+
+TerminalSession session;
+// The pictures handed out, so that a stray handle is refused, not used.
+std::vector<Picture*> pictures;
+
+void FinishAtExit() {
+    session.Finish();
+}
+
+TerminalSession& Session() {
+    session.Start(FinishAtExit);
+    return session;
+}
+
+Picture* PictureOf(HANDLE handle) {
+    Picture* picture = static_cast<Picture*>(handle);
+    return std::find(pictures.begin(), pictures.end(), picture) != pictures.end() ? picture : nullptr;
+}
+
+HANDLE StdHandle(DWORD which) {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(static_cast<std::int32_t>(which)));
+}
+
+}  // namespace
+
+HANDLE GetStdHandle(DWORD stdHandle) {
+    Session();
+    return StdHandle(stdHandle);
+}
+
+BOOL SetConsoleMode(HANDLE consoleHandle, DWORD mode) {
+    if (consoleHandle != StdHandle(STD_INPUT_HANDLE)) {
+        return FALSE;
+    }
+    Session().SetInputMode((mode & ENABLE_PROCESSED_INPUT) != 0);
+    return TRUE;
+}
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handlerRoutine, BOOL add) {
+    Session();
+    SetControlRoutine(add != FALSE ? handlerRoutine : nullptr);
+    return TRUE;
+}
+
+HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
+    Session();
+    Picture* picture = new Picture(kPictureColumns, kPictureRows);
+    pictures.push_back(picture);
+    return picture;
+}
+
+BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
+                         COORD bufferCoord, SMALL_RECT* writeRegion) {
+    Picture* picture = PictureOf(consoleOutput);
+    if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
+        return FALSE;
+    }
+    // The region is clipped to the picture and to the source buffer, and
+    // the part written is handed back, as the console does.
+    const int left = std::max<int>(writeRegion->Left, 0);
+    const int top = std::max<int>(writeRegion->Top, 0);
+    const int right = std::min<int>({writeRegion->Right, picture->width - 1,
+                                     writeRegion->Left + bufferSize.X - bufferCoord.X - 1});
+    const int bottom = std::min<int>({writeRegion->Bottom, picture->height - 1,
+                                      writeRegion->Top + bufferSize.Y - bufferCoord.Y - 1});
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            const int sourceColumn = bufferCoord.X + column - writeRegion->Left;
+            const int sourceRow = bufferCoord.Y + row - writeRegion->Top;
+            picture->cells[static_cast<std::size_t>(row) * picture->width + column] =
+                buffer[static_cast<std::size_t>(sourceRow) * bufferSize.X + sourceColumn];
+        }
+    }
+    writeRegion->Left = static_cast<SHORT>(left);
+    writeRegion->Top = static_cast<SHORT>(top);
+    writeRegion->Right = static_cast<SHORT>(right);
+    writeRegion->Bottom = static_cast<SHORT>(bottom);
+    Session().Changed(picture);
+    return TRUE;
+}
+
+BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
+    Picture* picture = PictureOf(consoleOutput);
+    if (picture == nullptr) {
+        return FALSE;
+    }
+    Session().Display(picture);
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE object) {
+    Picture* picture = PictureOf(object);
+    if (picture == nullptr) {
+        return FALSE;
+    }
+    Session().Forget(picture);
+    pictures.erase(std::find(pictures.begin(), pictures.end(), picture));
+    delete picture;
+    return TRUE;
+}
+
+BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
+    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || numberOfEvents == nullptr) {
+        return FALSE;
+    }
+    *numberOfEvents = Session().WaitingInput();
+    return TRUE;
+}
+
+BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
+                       DWORD* numberOfEventsRead) {
+    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || buffer == nullptr ||
+        numberOfEventsRead == nullptr) {
+        return FALSE;
+    }
+    *numberOfEventsRead = Session().ReadInput(buffer, length);
+    return TRUE;
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+    const bool error = (type & 0xF0) == MB_ICONERROR;
+    return Session().ShowMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", error);
+}
+
+void OutputDebugStringA(const char* text) {
+    Session().WriteDebug(text != nullptr ? text : "");
+}

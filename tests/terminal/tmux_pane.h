@@ -1,0 +1,54 @@
+// A real terminal for end-to-end runs: one tmux server of our own with one
+// pane running a command, whose screen, modes and exit we can read and
+// whose input we can write.
+#pragma once
+
+#include <string>
+
+// Runs a shell command, returns what it wrote to standard output.
+std::string RunCommand(const std::string& command);
+
+// Makes a fresh directory under the working directory and returns its path.
+std::string MakeScratchDirectory(const std::string& name);
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+
+class TmuxPane {
+public:
+    // Starts the shell command `command` in `directory`, in a pane of
+    // `columns` x `rows` that stays on screen after it ends.
+    TmuxPane(const std::string& directory, const std::string& command, int columns, int rows);
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    // The pane's text, row by row; with `escapes`, with its colours too.
+    std::string Capture(bool escapes = false);
+    // A tmux format expanded for the pane, e.g. "#{alternate_on}".
+    std::string Format(const std::string& format);
+    // tmux key names ("Enter", "C-c") or, with SendBytes, raw bytes.
+    void SendKeys(const std::string& keys);
+    void SendBytes(const std::string& bytes);
+    void Resize(int columns, int rows);
+
+    // Polls until the capture contains `text`; false after `timeoutMs`.
+    bool WaitForText(const std::string& text, int timeoutMs = 5000);
+    bool WaitForFormat(const std::string& format, const std::string& value, int timeoutMs = 5000);
+    // Polls until the command has ended; false after `timeoutMs`.
+    // ExitStatus is its status as the shell tells it (128 + n for signal n).
+    bool WaitForExit(int timeoutMs = 5000);
+    int ExitStatus();
+    // The pane's alternate screen, cursor, mouse and keypad flags as
+    // "alt=.. cursor=.. mouse=.. sgr=.. keypad=..", for comparing states.
+    std::string Modes();
+    // The process running in the pane.
+    int Pid();
+
+private:
+    std::string Tmux(const std::string& arguments);
+    std::string socket;
+    std::string configuration;
+};
+
+// Where the program under test is.
+std::string GridhostBinary();
