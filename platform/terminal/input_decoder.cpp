@@ -347,6 +347,9 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
     if (button < 0 || (button & 128) != 0) {
         return;  // buttons 8 to 11: nothing the console knows
     }
+    if (x < 1 || y < 1) {
+        return;  // no cell of the screen: a garbled report, not a position
+    }
     const SHORT column = ToShort(static_cast<long>(x) - 1);
     const SHORT row = ToShort(static_cast<long>(y) - 1);
     DWORD control = 0;
