@@ -125,7 +125,8 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
 }
 
 void Renderer::DrawNotice(int width, int height, std::string& out) {
-    std::string text = "Please enlarge the terminal to at least ";
+    // Short, so that it fits in the narrowest terminals.
+    std::string text = "Enlarge to ";
     AppendNumber(kNeededColumns, text);
     text += " x ";
     AppendNumber(kNeededRows, text);
@@ -167,6 +168,8 @@ void Renderer::MoveTo(int column, int row, std::string& out) {
     } else if (cursorRow >= 0 && row == cursorRow + 1 && column == 0) {
         // The row below is never past the bottom, so the line feed cannot scroll.
         out += "\r\n";
+    } else if (row == 0 && column == 0) {
+        out += "\x1b[H";
     } else {
         out += "\x1b[";
         AppendNumber(row + 1, out);

@@ -1,0 +1,153 @@
+// Pictures to terminal bytes, as a pure function: exact bytes for the
+// small cases where the fewest bytes matter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/renderer.h"
+
+namespace {
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 25;
+const std::string kBegin = "\x1b[?2026h";
+const std::string kEnd = "\x1b[?2026l";
+
+struct Picture {
+    Picture() : cells(kWidth * kHeight, CHAR_INFO{{L' '}, 0x07}) {}
+    CHAR_INFO& At(int column, int row) { return cells[row * kWidth + column]; }
+    void Set(int column, int row, WCHAR unit, WORD attributes = 0x07) {
+        At(column, row).Char.UnicodeChar = unit;
+        At(column, row).Attributes = attributes;
+    }
+    std::vector<CHAR_INFO> cells;
+};
+
+std::string Render(Renderer& renderer, const Picture& picture) {
+    std::string out;
+    renderer.Render(picture.cells.data(), kWidth, kHeight, out);
+    return out;
+}
+
+// A renderer that has painted a plain picture once already.
+struct Painted {
+    Painted() { Render(renderer, picture); }
+    std::string Next() { return Render(renderer, picture); }
+    Renderer renderer;
+    Picture picture;
+};
+
+TEST(RendererTest, AnUnchangedFrameAppendsNothing) {
+    Painted painted;
+    EXPECT_EQ(painted.Next(), "");
+    // A change and its undoing: the second frame writes the cell back,
+    // the third writes nothing.
+    painted.picture.Set(3, 3, L'x');
+    EXPECT_NE(painted.Next(), "");
+    painted.picture.Set(3, 3, L' ');
+    EXPECT_NE(painted.Next(), "");
+    EXPECT_EQ(painted.Next(), "");
+    // Appending keeps what the buffer held.
+    std::string out = "kept";
+    painted.renderer.Render(painted.picture.cells.data(), kWidth, kHeight, out);
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(RendererTest, ChangedCellsCostOnlyTheirMovesAndColours) {
+    struct Change {
+        int column;
+        int row;
+        WCHAR unit;
+        WORD attributes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"one cell, same colours", {{4, 2, L'X', 0x07}}, "\x1b[3;5HX"},
+        {"first column", {{0, 7, L'X', 0x07}}, "\x1b[8HX"},
+        {"one cell, both colours", {{4, 2, L'X', 0x1E}}, "\x1b[3;5H\x1b[93;44mX"},
+        {"one cell, background only", {{4, 2, L'X', 0x47}}, "\x1b[3;5H\x1b[41mX"},
+        {"neighbours share the move and the colour",
+         {{4, 2, L'X', 0x1E}, {5, 2, L'Y', 0x1E}}, "\x1b[3;5H\x1b[93;44mXY"},
+        {"a gap in a row is a relative move", {{4, 2, L'X', 0x07}, {9, 2, L'Y', 0x07}}, "\x1b[3;5HX\x1b[4CY"},
+        {"a gap of one", {{4, 2, L'X', 0x07}, {6, 2, L'Y', 0x07}}, "\x1b[3;5HX\x1b[CY"},
+        {"colour back after a changed cell",
+         {{4, 2, L'X', 0x1E}, {5, 2, L'Y', 0x07}}, "\x1b[3;5H\x1b[93;44mX\x1b[37;40mY"},
+        {"end of a row to the start of the next", {{79, 2, L'X', 0x07}, {0, 3, L'Y', 0x07}},
+         "\x1b[3;80HX\r\nY"},
+        {"start of a row after a cell in it", {{3, 2, L'X', 0x07}, {0, 3, L'Y', 0x07}, {1, 3, L'Z', 0x07}},
+         "\x1b[3;4HX\r\nYZ"},
+        {"reverse video and underline", {{0, 0, L'R', 0x4007}, {1, 0, L'U', 0x8007}, {2, 0, L'N', 0x07}},
+         "\x1b[H\x1b[7mR\x1b[27;4mU\x1b[24mN"},
+        {"other high bits change nothing", {{0, 0, L' ', 0x3F07}}, ""},
+        {"code 0 is shown as a space", {{0, 0, 0, 0x07}}, ""},
+        {"control codes are glyphs", {{0, 0, 1, 0x07}, {1, 0, 27, 0x07}, {2, 0, 127, 0x07}},
+         "\x1b[H\xe2\x98\xba\xe2\x86\x90\xe2\x8c\x82"},
+        {"a lone surrogate and a C1 control are U+FFFD", {{0, 0, 0xD800, 0x07}, {1, 0, 0x9B, 0x07}},
+         "\x1b[H\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a wide character is U+FFFD", {{0, 0, 0x4E00, 0x07}}, "\x1b[H\xef\xbf\xbd"},
+    };
+    for (const Case& c : cases) {
+        Painted painted;
+        // The plain picture leaves grey on black as the current colours.
+        for (const Change& change : c.changes) {
+            painted.picture.Set(change.column, change.row, change.unit, change.attributes);
+        }
+        const std::string out = painted.Next();
+        EXPECT_EQ(out, c.expected.empty() ? "" : kBegin + c.expected + kEnd) << c.name;
+    }
+}
+
+TEST(RendererTest, ColourIndicesMapToTheTerminalsSixteenColours) {
+    // Console index order: blue is bit 0, red bit 2; ANSI's is the reverse.
+    const int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    for (int index = 0; index < 16; ++index) {
+        // The first cell of a repaint sets every colour from scratch.
+        Renderer renderer;
+        Picture picture;
+        picture.Set(0, 0, L'c', static_cast<WORD>(index | (15 - index) << 4));
+        const std::string expected = "\x1b[0;" + std::to_string(foreground[index]) + ";" +
+                                     std::to_string(foreground[15 - index] + 10) + "mc";
+        EXPECT_NE(Render(renderer, picture).find(expected), std::string::npos) << "index " << index;
+    }
+}
+
+TEST(RendererTest, ResizeAndInvalidateRepaintEverything) {
+    Painted painted;
+    const std::string repaint = kBegin + "\x1b[0m\x1b[H\x1b[2J";
+    painted.renderer.Resize(80, 25);  // the same size: nothing to do
+    EXPECT_EQ(painted.Next(), "");
+    painted.renderer.Resize(100, 30);
+    std::string out = painted.Next();
+    EXPECT_EQ(out.compare(0, repaint.size(), repaint), 0);
+    EXPECT_EQ(painted.Next(), "");
+    painted.renderer.Invalidate();
+    out = painted.Next();
+    EXPECT_EQ(out.compare(0, repaint.size(), repaint), 0);
+    // Every cell is written: 2000 spaces, one colour change.
+    EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
+}
+
+TEST(RendererTest, ASmallTerminalGetsTheNoticeAndNothingPastItsEdges) {
+    Renderer renderer;
+    renderer.Resize(40, 10);
+    Picture picture;
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            picture.Set(column, row, L'#');
+        }
+    }
+    const std::string out = Render(renderer, picture);
+    EXPECT_NE(out.find("80 x 25"), std::string::npos);
+    // 9 rows of 40 cells of the grid; the tenth row is the notice.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 9 * 40);
+    EXPECT_EQ(out.find("\x1b[11"), std::string::npos) << "no move below row 10";
+    picture.Set(50, 20, L'x');  // not visible: nothing to write
+    EXPECT_EQ(Render(renderer, picture), "");
+}
+
+}  // namespace
