@@ -6,9 +6,22 @@ local FLASH = 0.4        -- seconds a reported edge stays lit
 local LOG_LINES = 13
 
 local now = 0            -- seconds since the start, from the update steps
-local updates, draws = 0, 0
-local drawsThisSecond, drawRate, rateStart = 0, 0, 0
 local lastDt = 0
+-- Updates and draws in each second of the clock on the wall, which the
+-- update steps only approximate.
+local second = os.time()
+local counted = {updates = 0, draws = 0}
+local rates = {updates = 0, draws = 0}
+
+local function Count(what)
+    local t = os.time()
+    if t ~= second then
+        rates.updates, rates.draws = counted.updates, counted.draws
+        counted.updates, counted.draws = 0, 0
+        second = t
+    end
+    counted[what] = counted[what] + 1
+end
 local state = {
     x = 1, y = 1, left = false, right = false,
     click = false, enter = false, escape = false,
@@ -20,7 +33,7 @@ local escapeAt = -math.huge
 local log = {}
 
 local function Event(text)
-    local line = string.format("%6.1f %s", now, text)
+    local line = string.format("%5.1f  %s", now, text)
     table.insert(log, 1, line)
     log[LOG_LINES + 1] = nil
     WriteDebug(line)
@@ -30,23 +43,23 @@ local quitBar = Ui.NewBar({{label = "Quit", action = function() state.quit = tru
 
 function Update(dt)
     now = now + dt
-    updates = updates + 1
     lastDt = dt
+    Count("updates")
 
     local x, y = GetCursorPosition()
     local left, right = IsLeftMousePressed(), IsRightMousePressed()
     local click, enter, escape = IsLeftMouseClicked(), IsEnterPressed(), IsEscapePressed()
 
     if x ~= state.x or y ~= state.y then
-        Event(string.format("cursor  %d, %d", x, y))
+        Event(string.format("cursor %d,%d", x, y))
     end
-    if left ~= state.left then Event(left and "left button down" or "left button up") end
-    if right ~= state.right then Event(right and "right button down" or "right button up") end
+    if left ~= state.left then Event(left and "left down" or "left up") end
+    if right ~= state.right then Event(right and "right down" or "right up") end
     if click then
         counts.click = counts.click + 1
         litUntil.click = now + FLASH
         lastClickX, lastClickY = x, y
-        Event(string.format("left click at %d, %d", x, y))
+        Event(string.format("click at %d,%d", x, y))
         local button = Ui.ButtonAt(quitBar, x, y)
         if button then button.action() end
     end
@@ -134,8 +147,8 @@ local function DrawReadings(x, y)
         Ui.Text(cx, row, entry[1], Colors.White, Colors.Black)
         entry[2](row)
     end
-    Ui.Text(cx, y + 14, string.format("dt %.4f s  updates %d  draws %d/s",
-        lastDt, updates, drawRate), Colors.Silver, Colors.Black)
+    Ui.Text(cx, y + 14, string.format("dt %.4f s   %d updates/s   %d draws/s",
+        lastDt, rates.updates, rates.draws), Colors.Silver, Colors.Black)
 end
 
 local function DrawLog(x, y)
@@ -167,11 +180,7 @@ local function DrawHelpLine()
 end
 
 function Draw()
-    draws = draws + 1
-    drawsThisSecond = drawsThisSecond + 1
-    if now - rateStart >= 1 then
-        drawRate, drawsThisSecond, rateStart = drawsThisSecond, 0, now
-    end
+    Count("draws")
 
     Clear()
     DrawCrosshair()
