@@ -93,9 +93,10 @@ end
 local function DrawTopLine(mouseX, mouseY)
     Ui.Span(1, 1, WIDTH, " ", Colors.Black, Colors.DarkBlue)
     local x = Ui.Text(2, 1, "LIFE", Colors.Yellow, Colors.DarkBlue)
-    bar.buttons[1].label = running and "Pause" or "Run"
+    -- Both labels are as wide, so that the other buttons stay in place.
+    bar.buttons[1].label = running and "Pause" or " Run "
     x = Ui.DrawBar(bar, x + 2, 1, mouseX, mouseY)
-    local status = string.format("%s gen %d  pop %d  %d/s", running and ">" or "=",
+    local status = string.format("gen %d  pop %d  %d/s",
         board.generation, board.population, speeds[speed])
     Ui.Text(WIDTH - #status, 1, status, running and Colors.Green or Colors.Gray, Colors.DarkBlue)
 end
