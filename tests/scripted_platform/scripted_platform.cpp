@@ -1,7 +1,9 @@
 #include "tests/scripted_platform/scripted_platform.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "platform/console_api.h"
@@ -53,36 +55,61 @@ INPUT_RECORD FocusRecord(bool focus) {
 
 using scripted::Recorded;
 
+namespace {
+
+// One write per line, so that the lines of a child process arrive whole.
+void Echo(const std::string& line) {
+    const std::string text = line + "\n";
+    ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
+    (void)ignored;
+}
+
+void Note(const char* name) {
+    Recorded().calls.push_back(name);
+    if (Recorded().echoCalls) {
+        Echo(name);
+    }
+}
+
+}  // namespace
+
 HANDLE GetStdHandle(DWORD stdHandle) {
-    Recorded().calls.push_back("GetStdHandle");
+    Note("GetStdHandle");
     return stdHandle == STD_INPUT_HANDLE ? Recorded().inputHandle : nullptr;
 }
 
 BOOL SetConsoleMode(HANDLE consoleHandle, DWORD mode) {
-    Recorded().calls.push_back("SetConsoleMode");
+    Note("SetConsoleMode");
     Recorded().consoleModeHandle = consoleHandle;
     Recorded().consoleMode = mode;
     return TRUE;
 }
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handlerRoutine, BOOL add) {
-    Recorded().calls.push_back("SetConsoleCtrlHandler");
+    Note("SetConsoleCtrlHandler");
+    Recorded().ctrlHandlerAdd = add;
     if (add) {
         Recorded().ctrlHandler = handlerRoutine;
     }
     return TRUE;
 }
 
-HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
-    Recorded().calls.push_back("CreateConsoleScreenBuffer");
-    HANDLE handle = reinterpret_cast<HANDLE>(Recorded().nextHandle++);
+HANDLE CreateConsoleScreenBuffer(DWORD desiredAccess, DWORD shareMode,
+                                 const void* securityAttributes, DWORD flags,
+                                 void* screenBufferData) {
+    Note("CreateConsoleScreenBuffer");
+    Recorded().creations.push_back(
+        {desiredAccess, shareMode, securityAttributes, flags, screenBufferData});
+    HANDLE handle = Recorded().createReturnsNull
+                        ? nullptr
+                        : reinterpret_cast<HANDLE>(Recorded().nextHandle++);
     Recorded().created.push_back(handle);
     return handle;
 }
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
                          COORD bufferCoord, SMALL_RECT* writeRegion) {
-    Recorded().calls.push_back("WriteConsoleOutputW");
+    Note("WriteConsoleOutputW");
     scripted::BufferWrite write;
     write.handle = consoleOutput;
     write.cells.assign(buffer, buffer + bufferSize.X * bufferSize.Y);
@@ -90,58 +117,74 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
     write.bufferCoord = bufferCoord;
     write.region = *writeRegion;
     Recorded().writes.push_back(std::move(write));
-    return TRUE;
+    return Recorded().outputCallsFail ? FALSE : TRUE;
 }
 
 BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
-    Recorded().calls.push_back("SetConsoleActiveScreenBuffer");
+    Note("SetConsoleActiveScreenBuffer");
     Recorded().activations.push_back(consoleOutput);
-    return TRUE;
+    return Recorded().outputCallsFail ? FALSE : TRUE;
 }
 
 BOOL CloseHandle(HANDLE object) {
-    Recorded().calls.push_back("CloseHandle");
+    Note("CloseHandle");
     Recorded().closed.push_back(object);
     return TRUE;
 }
 
-BOOL GetNumberOfConsoleInputEvents(HANDLE, DWORD* numberOfEvents) {
-    Recorded().calls.push_back("GetNumberOfConsoleInputEvents");
+BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
+    Note("GetNumberOfConsoleInputEvents");
+    Recorded().inputHandlesUsed.push_back(consoleInput);
     *numberOfEvents = static_cast<DWORD>(Recorded().input.size());
     return TRUE;
 }
 
-BOOL ReadConsoleInputW(HANDLE, INPUT_RECORD* buffer, DWORD length, DWORD* numberOfEventsRead) {
-    Recorded().calls.push_back("ReadConsoleInputW");
+BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
+                       DWORD* numberOfEventsRead) {
+    Note("ReadConsoleInputW");
+    Recorded().inputHandlesUsed.push_back(consoleInput);
+    Recorded().readLengths.push_back(length);
     DWORD read = 0;
-    while (read < length && !Recorded().input.empty()) {
+    while (read < length && read < Recorded().readLimit && !Recorded().input.empty()) {
         buffer[read++] = Recorded().input.front();
         Recorded().input.pop_front();
     }
     *numberOfEventsRead = read;
+    // What the read did not fill is junk that a reader must not look at:
+    // make it junk that would show, a move to (-7, -7) with both buttons.
+    for (DWORD i = read; i < length; ++i) {
+        buffer[i] = scripted::MouseRecord(-7, -7, FROM_LEFT_1ST_BUTTON_PRESSED | RIGHTMOST_BUTTON_PRESSED,
+                                          MOUSE_MOVED);
+    }
     return TRUE;
 }
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    Recorded().calls.push_back("QueryPerformanceFrequency");
+    Note("QueryPerformanceFrequency");
     frequency->QuadPart = Recorded().frequency;
     return TRUE;
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
-    Recorded().calls.push_back("QueryPerformanceCounter");
+    Note("QueryPerformanceCounter");
     ++Recorded().counterReads;
     count->QuadPart = Recorded().counter ? Recorded().counter() : 0;
+    Recorded().counterValues.push_back(count->QuadPart);
     return TRUE;
 }
 
 void OutputDebugStringA(const char* text) {
-    Recorded().calls.push_back("OutputDebugStringA");
+    Note("OutputDebugStringA");
     Recorded().debugWrites.emplace_back(text);
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     Recorded().calls.push_back("MessageBoxA");
+    if (Recorded().echoCalls) {
+        char style[16];
+        std::snprintf(style, sizeof style, "0x%02X", type);
+        Echo(std::string("MessageBoxA caption=") + caption + " type=" + style + " text=" + text);
+    }
     Recorded().boxes.push_back({caption, text, type});
     return IDOK;
 }

@@ -27,28 +27,56 @@ struct MessageBoxShown {
     UINT type;
 };
 
+// The arguments of one CreateConsoleScreenBuffer call.
+struct BufferCreation {
+    DWORD desiredAccess;
+    DWORD shareMode;
+    const void* securityAttributes;
+    DWORD flags;
+    void* screenBufferData;
+};
+
 struct Platform {
     // Every call in order, by name ("CreateConsoleScreenBuffer", ...).
     std::vector<std::string> calls;
+    // Also writes each call (a box with its caption, style and text) to
+    // standard error as it happens: what a child process that never returns,
+    // such as one ended by a Lua panic, leaves for its parent to read.
+    bool echoCalls = false;
 
     HANDLE inputHandle = reinterpret_cast<HANDLE>(std::uintptr_t{0x100});
     DWORD consoleMode = 0;
     HANDLE consoleModeHandle = nullptr;
     PHANDLER_ROUTINE ctrlHandler = nullptr;
+    BOOL ctrlHandlerAdd = FALSE;
 
     std::uintptr_t nextHandle = 1;
     std::vector<HANDLE> created;
+    std::vector<BufferCreation> creations;
+    // CreateConsoleScreenBuffer then fails with a null handle.
+    bool createReturnsNull = false;
     std::vector<HANDLE> closed;
     std::vector<HANDLE> activations;
     std::vector<BufferWrite> writes;
+    // WriteConsoleOutputW and SetConsoleActiveScreenBuffer then report failure.
+    bool outputCallsFail = false;
 
     // Records delivered by the next polls, oldest first.
     std::deque<INPUT_RECORD> input;
+    // The handle given to each GetNumberOfConsoleInputEvents and
+    // ReadConsoleInputW call, and the length asked of each read.
+    std::vector<HANDLE> inputHandlesUsed;
+    std::vector<DWORD> readLengths;
+    // At most this many records are handed out by one read; the rest of
+    // the reader's array is filled with records it must not look at.
+    DWORD readLimit = UINT32_MAX;
 
     std::int64_t frequency = 1000000000;
     // Gives each counter read; by default a clock that never moves.
     std::function<std::int64_t()> counter;
     int counterReads = 0;
+    // Each value handed out, in order.
+    std::vector<std::int64_t> counterValues;
 
     std::vector<MessageBoxShown> boxes;
     // Each OutputDebugStringA call, as its own entry.
