@@ -2,9 +2,11 @@
 // when a pass steps, when it draws, what Update receives, and the rates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_clock.h"
@@ -80,6 +82,10 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
          {"poll, update, draw, present"}, true, 1},
         {"a counter that stands still", 1000, {5, 5, 5, 5}, {"", "", ""}, false, 100},
     };
+    // The "exactly the step" cases rest on this: 20 ms of ticks, turned into
+    // seconds as the loop does, narrow to the step itself.
+    ASSERT_EQ(static_cast<float>(20.0 * (1.0 / 1000.0)), 0.02f);
+    ASSERT_EQ(static_cast<float>(200000.0 * (1.0 / 10000000.0)), 0.02f);
     hostrun::ScratchDirectory scratch;
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,13 +98,6 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
             EXPECT_EQ(run.passes.size(), c.passes.size());
         }
     }
-}
-
-TEST(FrameLoop, TheStepComparedIsTheSinglePrecisionStep) {
-    // The two equality cases above rest on this: 20 ms of ticks narrow to
-    // the step itself.
-    EXPECT_EQ(static_cast<float>(20.0 * (1.0 / 1000.0)), 0.02f);
-    EXPECT_EQ(static_cast<float>(200000.0 * (1.0 / 10000000.0)), 0.02f);
 }
 
 TEST(FrameLoop, AFailingDrawStillPresentsAndEndsTheRun) {
@@ -144,17 +143,14 @@ TEST(FrameLoop, TheDrawTestUsesTheReadingFromTheTopOfThePass) {
               (std::vector<std::string>{"draw, present", "poll, box Lua error!: FilesToLoad.lua:1: stuck"}));
 }
 
-TEST(FrameLoop, AnUpdateThatRunsForAllTheReadingsAlwaysGetsTheStep) {
-    // Counter steps of every size, 1 tick to 2 s: Update always receives
-    // the step, and never more than once in a pass.
+TEST(FrameLoop, UpdateGetsTheStepAtMostOnceAPassWhateverTheGaps) {
+    // Gaps between readings of every size, 1 ms to 2 s.
     hostrun::ScratchDirectory scratch;
     hostrun::WriteStartFile(hostrun::CountingScript(60));
     const std::int64_t gaps[] = {1, 7, 19, 20, 21, 33, 34, 500, 2000};
-    const HostRun run = hostrun::RunHostWithCounter(1000, [&gaps](int i) {
-        std::int64_t now = 0;
-        for (int k = 0; k < i; ++k) {
-            now += gaps[k % 9];
-        }
+    std::int64_t now = 0;
+    const HostRun run = hostrun::RunHostWithCounter(1000, [&gaps, &now](int i) {
+        now += i == 0 ? 0 : gaps[i % 9];
         return now;
     });
     int updates = 0;
