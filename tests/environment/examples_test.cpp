@@ -32,7 +32,8 @@ void Key(Input& input, int pass, WORD key) {
     input[pass + 1].push_back(KeyRecord(key, false));
 }
 
-// The left button down over the 0-based cell x, y at `pass`, up at the next.
+// A button (the left one unless told) down over the 0-based cell x, y at
+// `pass`, up again at the next.
 void Click(Input& input, int pass, SHORT x, SHORT y, DWORD button = kLeft) {
     input[pass].push_back(MouseRecord(x, y, button, MOUSE_MOVED));
     input[pass + 1].push_back(MouseRecord(x, y, 0, 0));
