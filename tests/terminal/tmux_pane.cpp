@@ -120,6 +120,10 @@ void TmuxPane::Resize(int columns, int rows) {
     Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxPane::Kill() {
+    Tmux("kill-pane -t main");
+}
+
 bool TmuxPane::WaitForText(const std::string& text, int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += 20) {
         if (Capture().find(text) != std::string::npos) {

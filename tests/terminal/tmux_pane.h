@@ -30,6 +30,8 @@ public:
     void SendKeys(const std::string& keys);
     void SendBytes(const std::string& bytes);
     void Resize(int columns, int rows);
+    // Closes the pane: its terminal hangs up.
+    void Kill();
 
     // Polls until the capture contains `text`; false after `timeoutMs`.
     bool WaitForText(const std::string& text, int timeoutMs = 5000);

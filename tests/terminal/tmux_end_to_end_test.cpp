@@ -1,0 +1,287 @@
+// The built program in tmux: the picture read back, mouse and key bytes
+// sent in, and the terminal's modes after every kind of exit.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "tests/terminal/tmux_pane.h"
+
+namespace {
+
+const char kNormalModes[] = "alt=0 cursor=1 mouse=0 sgr=0 keypad=0";
+const char kPictureModes[] = "alt=1 cursor=0 mouse=1 sgr=1 keypad=0";
+
+// A game that shows what it sees: presses counted, the cursor as '@', and
+// the second row as "E<enters> X<escapes> C<clicks> L<left> R<right> P<x>,<y>".
+// It ends on its third Escape press.
+const char kProbe[] = R"(
+local enters, escapes, clicks = 0, 0, 0
+function Update()
+  if IsEnterPressed() then enters = enters + 1 end
+  if IsEscapePressed() then escapes = escapes + 1 end
+  if IsLeftMouseClicked() then clicks = clicks + 1 end
+  if escapes >= 3 then return true end
+end
+function Draw()
+  Clear()
+  local x, y = GetCursorPosition()
+  local s = string.format("E%d X%d C%d L%s R%s P%d,%d", enters, escapes, clicks,
+    tostring(IsLeftMousePressed()), tostring(IsRightMousePressed()), x, y)
+  for i = 1, #s do DrawSquare(i, 2, s:sub(i, i), Colors.White, Colors.Black) end
+  DrawSquare(x, y, "@", Colors.Yellow, Colors.Blue)
+end
+)";
+
+// The program on `script`, in a shell command `before` + program + `after`.
+struct ProgramRun {
+    explicit ProgramRun(const std::string& script, const std::string& before = "", const std::string& after = "")
+        : directory(MakeScratchDirectory("e2e")) {
+        WriteFile(directory + "/FilesToLoad.lua", script);
+        pane.reset(new TmuxPane(directory, before + GridhostBinary() + after, 90, 30));
+    }
+    std::string directory;
+    std::unique_ptr<TmuxPane> pane;
+};
+
+std::string Row(TmuxPane& pane, int row) {
+    const std::string screen = pane.Capture();
+    std::size_t start = 0;
+    for (int i = 0; i < row && start != std::string::npos; ++i) {
+        start = screen.find('\n', start);
+        start = start == std::string::npos ? start : start + 1;
+    }
+    if (start == std::string::npos) {
+        return "";
+    }
+    return screen.substr(start, screen.find('\n', start) - start);
+}
+
+bool WaitForRow(TmuxPane& pane, int row, const std::string& prefix, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (Row(pane, row).compare(0, prefix.size(), prefix) == 0) {
+            return true;
+        }
+        usleep(20 * 1000);
+    }
+    return false;
+}
+
+TEST(TmuxEndToEndTest, MouseReportsMoveTheCursorAndClick) {
+    ProgramRun run(kProbe);
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C0 Lfalse Rfalse P1,1"));
+    pane.SendBytes("\x1b[<35;11;6M");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C0 Lfalse Rfalse P11,6")) << Row(pane, 1);
+    EXPECT_EQ(Row(pane, 5).substr(0, 11), "          @");
+    // The '@' in yellow on blue: console 14 and 9, the terminal's 93 and 104.
+    EXPECT_NE(pane.Capture(true).find("\x1b[93m\x1b[104m@"), std::string::npos);
+
+    pane.SendBytes("\x1b[<0;11;6M");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C0 Ltrue Rfalse P11,6")) << Row(pane, 1);
+    pane.SendBytes("\x1b[<32;30;7M");  // a drag, beyond the grid's width is fine too
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C0 Ltrue Rfalse P30,7")) << Row(pane, 1);
+    pane.SendBytes("\x1b[<0;30;7m\x1b[<2;30;7M");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C1 Lfalse Rtrue P30,7")) << Row(pane, 1);
+    pane.SendBytes("\x1b[<2;30;7m\x1b[<35;200;7M");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C1 Lfalse Rfalse P200,7")) << Row(pane, 1);
+}
+
+TEST(TmuxEndToEndTest, EveryPressIsSeenOnceEvenWhenSeveralArriveTogether) {
+    ProgramRun run(kProbe);
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
+    pane.SendBytes("\r\r\r");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E3 X0")) << Row(pane, 1);
+    pane.SendBytes("\r\n");  // two more, LF counts as Enter as well
+    ASSERT_TRUE(WaitForRow(pane, 1, "E5 X0")) << Row(pane, 1);
+    // A paste's line breaks are not presses.
+    pane.SendBytes("\x1b[200~one\rtwo\r\x1b[201~");
+    usleep(200 * 1000);
+    EXPECT_EQ(Row(pane, 1).substr(0, 5), "E5 X0");
+    // Escape alone, then two together: the third ends the run.
+    pane.SendKeys("Escape");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E5 X1")) << Row(pane, 1);
+    pane.SendBytes("\x1b\x1b");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+}
+
+TEST(TmuxEndToEndTest, EveryWayOfEndingLeavesTheTerminalAsItWas) {
+    struct Case {
+        const char* name;
+        int expectedStatus;
+        void (*end)(TmuxPane&);
+    };
+    const Case cases[] = {
+        {"Ctrl+C", 128 + SIGINT, [](TmuxPane& pane) { pane.SendKeys("C-c"); }},
+        {"Ctrl+\\", 128 + SIGQUIT, [](TmuxPane& pane) { pane.SendKeys("'C-\\'"); }},
+        {"SIGTERM", 128 + SIGTERM, [](TmuxPane& pane) { kill(pane.Pid(), SIGTERM); }},
+        {"SIGSEGV", 128 + SIGSEGV, [](TmuxPane& pane) { kill(pane.Pid(), SIGSEGV); }},
+        {"SIGABRT", 128 + SIGABRT, [](TmuxPane& pane) { kill(pane.Pid(), SIGABRT); }},
+        {"Update returns true", 0, [](TmuxPane& pane) { pane.SendBytes("\x1b\x1b\x1b"); }},
+    };
+    for (const Case& c : cases) {
+        // No core files from the crashes.
+        ProgramRun run(kProbe, "ulimit -c 0; ");
+        TmuxPane& pane = *run.pane;
+        ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0")) << c.name;
+        EXPECT_EQ(pane.Modes(), kPictureModes) << c.name;
+        c.end(pane);
+        ASSERT_TRUE(pane.WaitForExit()) << c.name;
+        EXPECT_EQ(pane.ExitStatus(), c.expectedStatus) << c.name;
+        EXPECT_EQ(pane.Modes(), kNormalModes) << c.name;
+        // The normal screen is back: the probe's row is gone.
+        EXPECT_EQ(pane.Capture().find("E0 X0"), std::string::npos) << c.name;
+    }
+}
+
+TEST(TmuxEndToEndTest, APanicShowsItsBoxThenEndsWithStatusOne) {
+    ProgramRun run("function Draw() end\n"
+            "setmetatable(_G, {__index = function(_, name) error('undefined ' .. name, 0) end})\n");
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(pane.WaitForText("Lua panic!"));
+    EXPECT_TRUE(pane.WaitForText("undefined Update"));
+    EXPECT_TRUE(pane.WaitForText(" X "));  // the error sign
+    pane.SendKeys("Space");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 1);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+    EXPECT_NE(pane.Capture().find("Lua panic!: undefined Update"), std::string::npos) << pane.Capture();
+}
+
+TEST(TmuxEndToEndTest, AClickOnOkClosesTheBoxAndOnlyThere) {
+    ProgramRun run("error('clicked away', 0)\n");
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(pane.WaitForText("[  OK  ]"));
+    // Find the button on the screen, 0-based.
+    const std::string screen = pane.Capture();
+    int row = 0;
+    std::size_t lineStart = 0;
+    const std::size_t at = screen.find("[  OK  ]");
+    for (std::size_t i = 0; i < at; ++i) {
+        if (screen[i] == '\n') {
+            ++row;
+            lineStart = i + 1;
+        }
+    }
+    // Columns counted in characters: the box's frame is multi-byte.
+    const std::string before = screen.substr(lineStart, at - lineStart);
+    int column = 0;
+    for (unsigned char byte : before) {
+        column += (byte & 0xC0) != 0x80 ? 1 : 0;
+    }
+    const std::string x = std::to_string(column + 3);
+    const std::string y = std::to_string(row + 1);
+    // A click beside the button does nothing.
+    pane.SendBytes("\x1b[<0;1;1M\x1b[<0;1;1m");
+    usleep(300 * 1000);
+    EXPECT_EQ(pane.Capture().find("[exit "), std::string::npos);
+    pane.SendBytes("\x1b[<0;" + x + ";" + y + "M\x1b[<0;" + x + ";" + y + "m");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+}
+
+TEST(TmuxEndToEndTest, ResizingRepaintsAndASmallTerminalGetsANotice) {
+    ProgramRun run(kProbe);
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
+    pane.Resize(50, 12);
+    ASSERT_TRUE(pane.WaitForText("Enlarge to 80 x 25 (now 50 x 12)")) << pane.Capture();
+    EXPECT_EQ(Row(pane, 1).substr(0, 5), "E0 X0");
+    pane.Resize(100, 30);
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
+    for (int waited = 0; waited < 2000 && pane.Capture().find("Enlarge") != std::string::npos; waited += 20) {
+        usleep(20 * 1000);
+    }
+    EXPECT_EQ(pane.Capture().find("Enlarge"), std::string::npos);
+}
+
+TEST(TmuxEndToEndTest, CtrlZRestoresTheTerminalAndResumingSetsItUpAgain) {
+    // A shell with job control, as a user's is: it stops the program,
+    // waits a little, and brings it back to the foreground.
+    ProgramRun run(kProbe, "set -m; ", "; sleep 1.5; fg");
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
+    pane.SendKeys("C-z");
+    ASSERT_TRUE(pane.WaitForFormat("#{alternate_on}", "0", 1000));
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+    // Back in the foreground: modes set again and the picture repainted
+    // whole, though the picture itself has not changed.
+    ASSERT_TRUE(pane.WaitForFormat("#{alternate_on}", "1", 3000));
+    EXPECT_EQ(pane.Modes(), kPictureModes);
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C0 Lfalse"));
+    // Input works as before.
+    pane.SendBytes("\r");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E1 X0")) << Row(pane, 1);
+    pane.SendBytes("\x1b\x1b\x1b");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+}
+
+TEST(TmuxEndToEndTest, PrintedTextIsKeptOffThePictureAndShownAfterwards) {
+    ProgramRun run("local n = 0\n"
+            "function Update() n = n + 1 if n == 10 then print('printed in Update') end\n"
+            "  if IsEscapePressed() then return true end end\n"
+            "print('printed at start')\n"
+            "function Draw() DrawSquare(1, 1, 'D', Colors.White, Colors.Black) end\n");
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(WaitForRow(pane, 0, "D"));
+    usleep(300 * 1000);
+    EXPECT_EQ(pane.Capture().find("printed"), std::string::npos) << pane.Capture();
+    pane.SendKeys("Escape");
+    ASSERT_TRUE(pane.WaitForExit());
+    const std::string screen = pane.Capture();
+    const std::size_t start = screen.find("printed at start");
+    const std::size_t update = screen.find("printed in Update");
+    ASSERT_NE(start, std::string::npos) << screen;
+    ASSERT_NE(update, std::string::npos) << screen;
+    EXPECT_LT(start, update);
+}
+
+TEST(TmuxEndToEndTest, DebugOutputGoesToStandardErrorWhenItIsNotTheTerminal) {
+    const char script[] = "function Update() WriteDebug('debug line') WriteDebug('') return true end\n"
+                          "function Draw() end\n";
+    ProgramRun redirected(script, "", " 2>debug.log");
+    ASSERT_TRUE(redirected.pane->WaitForExit());
+    EXPECT_EQ(ReadFile(redirected.directory + "/debug.log"), "debug line\n\n");
+
+    // On the terminal that shows the picture it would spoil it: dropped.
+    ProgramRun onTerminal(script);
+    ASSERT_TRUE(onTerminal.pane->WaitForExit());
+    EXPECT_EQ(onTerminal.pane->Capture().find("debug line"), std::string::npos);
+}
+
+TEST(TmuxEndToEndTest, WithTermDumbTheProgramRunsWithoutAPicture) {
+    ProgramRun run("function Update() WriteDebug('ran') error('reported', 0) end\n"
+            "function Draw() DrawSquare(1, 1, 'D', Colors.White, Colors.Black) end\n",
+            "TERM=dumb ");
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+    // The box is reported on standard error without waiting for anyone.
+    EXPECT_NE(pane.Capture().find("Lua error!: reported"), std::string::npos) << pane.Capture();
+}
+
+TEST(TmuxEndToEndTest, AHangUpEndsTheProgram) {
+    ProgramRun run(kProbe);
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
+    const int pid = pane.Pid();
+    ASSERT_GT(pid, 0);
+    pane.Kill();
+    bool gone = false;
+    for (int waited = 0; waited < 3000 && !gone; waited += 20) {
+        gone = kill(pid, 0) != 0;
+        usleep(20 * 1000);
+    }
+    EXPECT_TRUE(gone) << "still running after the terminal hung up";
+}
+
+}  // namespace
