@@ -1,5 +1,6 @@
 // PollInput: the input state that each poll leaves from the records queued
 // before it, and the console calls a poll makes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +173,22 @@ TEST(ConsolePollInput, FetchesTheInputHandleAtEveryPoll) {
     console.PollInput();
     EXPECT_EQ(scripted::Recorded().inputHandlesUsed,
               (std::vector<HANDLE>{first, first, later, later}));
+}
+
+// In the child: a poll told of more records than 32 bits of bytes hold.
+// Nothing catches a failed allocation, as in the program itself.
+void PollTooManyRecords() noexcept {
+    scripted::Reset();
+    scripted::Recorded().echoCalls = true;
+    Console console;
+    scripted::Recorded().waitingReported = UINT32_MAX / sizeof(INPUT_RECORD) + 1;
+    console.PollInput();
+}
+
+TEST(ConsolePollInputDeathTest, RecordsBeyondThirtyTwoBitsOfBytesEndTheProgramUnread) {
+    // The array must not be cut short to a size that wrapped round.
+    EXPECT_DEATH(PollTooManyRecords(), testing::AllOf(testing::HasSubstr("GetNumberOfConsoleInputEvents\n"),
+                                                      testing::Not(testing::HasSubstr("ReadConsoleInputW"))));
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ BOOL CloseHandle(HANDLE object) {
 BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
     Note("GetNumberOfConsoleInputEvents");
     Recorded().inputHandlesUsed.push_back(consoleInput);
-    *numberOfEvents = static_cast<DWORD>(Recorded().input.size());
+    *numberOfEvents = Recorded().waitingReported != 0
+                          ? Recorded().waitingReported
+                          : static_cast<DWORD>(Recorded().input.size());
     return TRUE;
 }
 
@@ -152,7 +154,8 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
     *numberOfEventsRead = read;
     // What the read did not fill is junk that a reader must not look at:
     // make it junk that would show, a move to (-7, -7) with both buttons.
-    for (DWORD i = read; i < length; ++i) {
+    // The first records past the read are enough to show it.
+    for (DWORD i = read; i < length && i - read < 64; ++i) {
         buffer[i] = scripted::MouseRecord(-7, -7, FROM_LEFT_1ST_BUTTON_PRESSED | RIGHTMOST_BUTTON_PRESSED,
                                           MOUSE_MOVED);
     }

@@ -67,6 +67,9 @@ struct Platform {
     // ReadConsoleInputW call, and the length asked of each read.
     std::vector<HANDLE> inputHandlesUsed;
     std::vector<DWORD> readLengths;
+    // When nonzero, the count of waiting records reported in place of the
+    // length of `input`.
+    DWORD waitingReported = 0;
     // At most this many records are handed out by one read; the rest of
     // the reader's array is filled with records it must not look at.
     DWORD readLimit = UINT32_MAX;
