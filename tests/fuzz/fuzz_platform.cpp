@@ -1,0 +1,57 @@
+#include "tests/fuzz/fuzz_platform.h"
+
+#include "platform/console_api.h"
+#include "platform/counter.h"
+#include "platform/debug_output.h"
+#include "platform/message_box.h"
+
+namespace {
+
+std::string debugWrites[2];
+
+}  // namespace
+
+namespace fuzz_platform {
+
+const std::string& DebugWrite(int which) { return debugWrites[which]; }
+
+void ForgetDebugWrites() {
+    debugWrites[0].clear();
+    debugWrites[1].clear();
+}
+
+}  // namespace fuzz_platform
+
+HANDLE GetStdHandle(DWORD) { return reinterpret_cast<HANDLE>(0x100); }
+BOOL SetConsoleMode(HANDLE, DWORD) { return TRUE; }
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL) { return TRUE; }
+HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
+    static char handles[2];
+    static int made = 0;
+    return &handles[made++ % 2];
+}
+BOOL WriteConsoleOutputW(HANDLE, const CHAR_INFO*, COORD, COORD, SMALL_RECT*) { return TRUE; }
+BOOL SetConsoleActiveScreenBuffer(HANDLE) { return TRUE; }
+BOOL CloseHandle(HANDLE) { return TRUE; }
+BOOL GetNumberOfConsoleInputEvents(HANDLE, DWORD* count) {
+    *count = 0;
+    return TRUE;
+}
+BOOL ReadConsoleInputW(HANDLE, INPUT_RECORD*, DWORD, DWORD* read) {
+    *read = 0;
+    return TRUE;
+}
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    frequency->QuadPart = 1000000000;
+    return TRUE;
+}
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    static std::int64_t now = 0;
+    count->QuadPart = ++now;
+    return TRUE;
+}
+void OutputDebugStringA(const char* text) {
+    debugWrites[0] = std::move(debugWrites[1]);
+    debugWrites[1] = text;
+}
+int MessageBoxA(HWND, const char*, const char*, UINT) { return IDOK; }

@@ -1,0 +1,226 @@
+// Draws arbitrary pictures (any code unit, any attribute) on terminals of
+// arbitrary sizes through the renderer, frame after frame, and checks its
+// bytes: valid UTF-8, no control byte outside the sequences it means, each
+// frame one synchronized update, nothing sent for an unchanged frame, and,
+// played into a real terminal emulator (libvterm), a screen that shows
+// exactly the picture.
+#include <vterm.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console_api.h"
+#include "platform/terminal/glyph_table.h"
+#include "platform/terminal/renderer.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 25;
+// Larger terminals are rendered for but not emulated.
+constexpr int kEmulatedLimit = 128;
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "renderer check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// Every byte below 0x20, 0x7f and every C1 control must belong to a control
+// sequence (CSI ... final) or be a carriage return or line feed.
+void CheckBytes(const std::string& out) {
+    std::size_t i = 0;
+    while (i < out.size()) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c == 0x1b) {
+            Check(i + 1 < out.size() && out[i + 1] == '[', "ESC starts a CSI");
+            i += 2;
+            while (i < out.size() && out[i] >= 0x30 && out[i] <= 0x3f) ++i;
+            while (i < out.size() && out[i] >= 0x20 && out[i] <= 0x2f) ++i;
+            Check(i < out.size() && out[i] >= 0x40 && out[i] <= 0x7e, "a CSI has its final byte");
+            ++i;
+        } else if (c < 0x20 || c == 0x7f) {
+            Check(c == '\r' || c == '\n', "no stray control byte");
+            ++i;
+        } else if (c < 0x80) {
+            ++i;
+        } else {
+            int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 0;
+            Check(length >= 2 && c < 0xf5 && c != 0xc0 && c != 0xc1, "a UTF-8 lead byte");
+            Check(i + length <= out.size(), "a whole UTF-8 sequence");
+            std::uint32_t point = c & (0x7f >> length);
+            for (int k = 1; k < length; ++k) {
+                const unsigned char next = static_cast<unsigned char>(out[i + k]);
+                Check((next & 0xc0) == 0x80, "UTF-8 continuation bytes");
+                point = (point << 6) | (next & 0x3f);
+            }
+            static const std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+            Check(point >= kSmallest[length], "no overlong UTF-8");
+            Check(point <= 0x10ffff && (point < 0xd800 || point > 0xdfff), "a Unicode scalar value");
+            Check(point > 0x9f, "no C1 control");
+            i += length;
+        }
+    }
+}
+
+// The console's colour index has blue in bit 0, the terminal's red.
+int TerminalIndex(int console) {
+    return (console & 8) | ((console & 4) >> 2) | (console & 2) | ((console & 1) << 2);
+}
+
+bool Blank(const VTermScreenCell& cell) {
+    return cell.chars[0] == 0 || cell.chars[0] == ' ';
+}
+
+struct Emulator {
+    Emulator() : vt(nullptr), screen(nullptr), columns(0), rows(0) {}
+    ~Emulator() { Drop(); }
+
+    void Drop() {
+        if (vt != nullptr) {
+            vterm_free(vt);
+        }
+        vt = nullptr;
+        screen = nullptr;
+    }
+
+    // The terminal as the program sets it up: UTF-8, no autowrap.
+    void Make(int newColumns, int newRows) {
+        Drop();
+        columns = newColumns;
+        rows = newRows;
+        if (columns <= 0 || rows <= 0 || columns > kEmulatedLimit || rows > kEmulatedLimit) {
+            return;
+        }
+        vt = vterm_new(rows, columns);
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
+        Write("\x1b[?7l");
+    }
+
+    void Write(const std::string& bytes) {
+        if (vt != nullptr) {
+            vterm_input_write(vt, bytes.data(), bytes.size());
+        }
+    }
+
+    VTerm* vt;
+    VTermScreen* screen;
+    int columns;
+    int rows;
+};
+
+void CheckScreen(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, const GlyphTable& glyphs) {
+    if (emulator.screen == nullptr) {
+        return;
+    }
+    const bool small = emulator.columns < kWidth || emulator.rows < kHeight;
+    const int visibleColumns = std::min(kWidth, emulator.columns);
+    const int visibleRows = small && emulator.rows <= kHeight ? emulator.rows - 1 : std::min(kHeight, emulator.rows);
+    for (int row = 0; row < emulator.rows; ++row) {
+        for (int column = 0; column < emulator.columns; ++column) {
+            VTermScreenCell shown;
+            vterm_screen_get_cell(emulator.screen, VTermPos{row, column}, &shown);
+            if (row >= visibleRows || column >= visibleColumns) {
+                if (!small) {
+                    Check(Blank(shown), "nothing is drawn outside the grid");
+                }
+                continue;
+            }
+            const CHAR_INFO& cell = cells[row * kWidth + column];
+            static const bool trace = std::getenv("RENDERER_FUZZ_TRACE") != nullptr;
+            if (trace) {
+                std::fprintf(stderr, "%dx%d at %d,%d: unit %04x attr %04x shown %x fg %d/%d bg %d/%d\n",
+                             emulator.columns, emulator.rows, column, row, cell.Char.UnicodeChar,
+                             cell.Attributes, shown.chars[0], shown.fg.type, shown.fg.indexed.idx,
+                             shown.bg.type, shown.bg.indexed.idx);
+            }
+            const std::uint32_t glyph = glyphs.Glyph(cell.Char.UnicodeChar);
+            Check(glyph == ' ' ? Blank(shown) : shown.chars[0] == glyph, "the cell shows its glyph");
+            Check(shown.width == 1, "every cell is one column wide");
+            const int foreground = cell.Attributes & 0x0f;
+            const int background = (cell.Attributes >> 4) & 0x0f;
+            Check(VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == TerminalIndex(foreground),
+                  "the cell's foreground");
+            Check(VTERM_COLOR_IS_INDEXED(&shown.bg) && shown.bg.indexed.idx == TerminalIndex(background),
+                  "the cell's background");
+            Check(shown.attrs.reverse == ((cell.Attributes & COMMON_LVB_REVERSE_VIDEO) != 0), "reverse video");
+            Check((shown.attrs.underline != 0) == ((cell.Attributes & COMMON_LVB_UNDERSCORE) != 0), "underline");
+        }
+    }
+}
+
+WCHAR CodeUnit(FuzzInput& in) {
+    static const WCHAR kUnits[] = {0, 7, 9, 10, 13, 27, 32, 'A', 127, 0x80, 0x85, 0x9b, 0xa0, 0xad, 0x2500,
+                                   0x2588, 0x0301, 0x200b, 0x4e00, 0xd800, 0xdfff, 0xfeff, 0xfffd, 0xffff};
+    const std::uint8_t pick = in.Byte();
+    return pick < 200 ? kUnits[pick % (sizeof kUnits / sizeof kUnits[0])] : in.Word();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const GlyphTable glyphs;
+    FuzzInput in(data, size);
+    Renderer renderer;
+    Emulator emulator;
+    emulator.Make(kWidth, kHeight);
+    std::vector<CHAR_INFO> cells(kWidth * kHeight);
+    for (CHAR_INFO& cell : cells) {
+        cell.Char.UnicodeChar = ' ';
+        cell.Attributes = 7;
+    }
+    for (int step = 0; step < 64 && !in.Empty(); ++step) {
+        const std::uint8_t op = in.Byte();
+        if (op < 24) {
+            // The terminal is resized: to anything, but mostly near the grid.
+            int columns = in.Byte(), rows = in.Byte();
+            if (op < 16) {
+                columns = kWidth - 2 + columns % 5;
+                rows = kHeight - 2 + rows % 5;
+            } else if (op == 23) {
+                columns = in.Word();
+                rows = in.Word();
+            }
+            renderer.Resize(columns, rows);
+            if (columns != emulator.columns || rows != emulator.rows) {
+                emulator.Make(columns, rows);
+            }
+        } else if (op < 32) {
+            // The terminal's contents were lost: something else wrote there.
+            renderer.Invalidate();
+            emulator.Write("\x1b[H\x1b[41;93;7;4mgarbage\x1b[12;40Hmore\x1b[0m");
+        } else {
+            const int changes = 1 + op % 40;
+            for (int k = 0; k < changes; ++k) {
+                CHAR_INFO& cell = cells[in.Word() % cells.size()];
+                cell.Char.UnicodeChar = CodeUnit(in);
+                cell.Attributes = in.Word();
+            }
+            if (op >= 250) {
+                for (CHAR_INFO& cell : cells) {  // a whole new picture
+                    cell.Char.UnicodeChar = CodeUnit(in);
+                    cell.Attributes = static_cast<WORD>(in.Byte());
+                }
+            }
+        }
+        std::string out;
+        renderer.Render(cells.data(), kWidth, kHeight, out);
+        CheckBytes(out);
+        Check(out.empty() || (out.rfind("\x1b[?2026h", 0) == 0 &&
+                              out.size() >= 16 && out.compare(out.size() - 8, 8, "\x1b[?2026l") == 0),
+              "a frame is one synchronized update");
+        emulator.Write(out);
+        CheckScreen(emulator, cells, glyphs);
+        std::string again;
+        renderer.Render(cells.data(), kWidth, kHeight, again);
+        Check(again.empty(), "an unchanged frame sends nothing");
+    }
+    return 0;
+}

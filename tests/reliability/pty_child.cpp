@@ -1,0 +1,160 @@
+#include "tests/reliability/pty_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace reliability {
+
+namespace {
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+PtyChild::PtyChild(const std::string& program, const std::string& directory, const ChildOptions& options)
+    : master(-1), pid(-1), status(0), ended(false), before{}, answered(0) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        setenv("TERM", "xterm-256color", 1);
+        if (!options.extraEnvironment.empty()) {
+            putenv(const_cast<char*>(options.extraEnvironment.c_str()));
+        }
+        if (options.ignoreHangUp) {
+            signal(SIGHUP, SIG_IGN);
+        }
+        if (options.addressSpaceBytes > 0) {
+            rlimit limit{static_cast<rlim_t>(options.addressSpaceBytes),
+                         static_cast<rlim_t>(options.addressSpaceBytes)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    tcgetattr(master, &before);
+}
+
+PtyChild::~PtyChild() {
+    if (!ended && pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) {
+        close(master);
+    }
+}
+
+void PtyChild::Take(int timeoutMs) {
+    if (master < 0) {
+        return;
+    }
+    pollfd wait{master, POLLIN, 0};
+    if (poll(&wait, 1, timeoutMs) <= 0) {
+        return;
+    }
+    char bytes[65536];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got > 0) {
+        output.append(bytes, static_cast<std::size_t>(got));
+    }
+    // Answer the device attributes query as a VT220-like terminal does; the
+    // keyboard protocol query goes unanswered.
+    std::size_t query;
+    while ((query = output.find("\x1b[c", answered)) != std::string::npos) {
+        answered = query + 3;
+        Write("\x1b[?62;22c");
+    }
+}
+
+bool PtyChild::WaitForOutput(const std::string& text, int timeoutMs, std::size_t from) {
+    const std::int64_t deadline = NowMs() + timeoutMs;
+    while (output.find(text, from) == std::string::npos) {
+        const std::int64_t left = deadline - NowMs();
+        if (left <= 0) {
+            return false;
+        }
+        Take(static_cast<int>(left));
+    }
+    return true;
+}
+
+std::size_t PtyChild::ReadFor(int ms) {
+    const std::size_t start = output.size();
+    const std::int64_t deadline = NowMs() + ms;
+    for (std::int64_t left = ms; left > 0; left = deadline - NowMs()) {
+        Take(static_cast<int>(left));
+    }
+    return output.size() - start;
+}
+
+void PtyChild::Write(const std::string& bytes) {
+    if (master >= 0) {
+        ssize_t ignored = write(master, bytes.data(), bytes.size());
+        (void)ignored;
+    }
+}
+
+void PtyChild::HangUp() {
+    close(master);
+    master = -1;
+}
+
+bool PtyChild::WaitForExit(int timeoutMs) {
+    const std::int64_t deadline = NowMs() + timeoutMs;
+    while (!ended) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            ended = true;
+            break;
+        }
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        if (master >= 0) {
+            Take(10);
+        } else {
+            usleep(10 * 1000);
+        }
+    }
+    Take(0);  // what is still in the terminal
+    return true;
+}
+
+bool PtyChild::AnythingLeft() const {
+    // The child led a session and process group of its own.
+    return kill(-pid, 0) == 0 || errno != ESRCH;
+}
+
+termios PtyChild::Settings() const {
+    termios now{};
+    tcgetattr(master, &now);
+    return now;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string ProgramPath() { return GRIDHOST_BINARY; }
+
+}  // namespace reliability

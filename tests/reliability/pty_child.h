@@ -1,0 +1,66 @@
+// The program under test as a child on a pseudo-terminal of our own: its
+// output is read as it comes (answering the terminal queries it sends), the
+// terminal's settings can be compared before and after, and the terminal
+// can be hung up under it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+
+namespace reliability {
+
+struct ChildOptions {
+    bool ignoreHangUp = false;     // started with SIGHUP ignored, as nohup does
+    long addressSpaceBytes = 0;    // a memory limit (RLIMIT_AS); 0: none
+    std::string extraEnvironment;  // "NAME=value", or empty
+};
+
+class PtyChild {
+public:
+    // Runs `program` in `directory` on a new 80 x 25 pseudo-terminal.
+    PtyChild(const std::string& program, const std::string& directory, const ChildOptions& options);
+    ~PtyChild();
+    PtyChild(const PtyChild&) = delete;
+    PtyChild& operator=(const PtyChild&) = delete;
+
+    // Reads until the output holds `text` (after `from`); false on timeout.
+    bool WaitForOutput(const std::string& text, int timeoutMs = 5000, std::size_t from = 0);
+    // Reads for `ms` milliseconds; returns how many bytes came.
+    std::size_t ReadFor(int ms);
+    void Write(const std::string& bytes);
+    // Closes our side: the terminal hangs up.
+    void HangUp();
+    // Reads (while the terminal is there) until the child ends; false on
+    // timeout. Status() is then its wait status.
+    bool WaitForExit(int timeoutMs = 5000);
+    int Status() const { return status; }
+    // Whether any process of the child's session is still alive.
+    bool AnythingLeft() const;
+    // The terminal's settings now, and as they were before the child ran.
+    termios Settings() const;
+    const termios& SettingsBefore() const { return before; }
+
+    const std::string& Output() const { return output; }
+    pid_t Pid() const { return pid; }
+
+private:
+    void Take(int timeoutMs);
+
+    int master;
+    pid_t pid;
+    int status;
+    bool ended;
+    termios before;
+    std::string output;
+    std::size_t answered;  // output scanned for queries up to here
+};
+
+// Whether two terminal settings are the same in every field that matters.
+bool SameSettings(const termios& a, const termios& b);
+
+// The program built beside these tests.
+std::string ProgramPath();
+
+}  // namespace reliability

@@ -1,0 +1,241 @@
+// The program in a terminal that misbehaves: hung up under it, flow-control
+// keys, standard input that is no terminal, memory that runs out. Each time
+// the process ends as it should and the terminal is as it was.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/reliability/host_run.h"
+#include "tests/reliability/pty_child.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GRIDHOST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GRIDHOST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+using reliability::ChildOptions;
+using reliability::ProgramPath;
+using reliability::PtyChild;
+using reliability::SameSettings;
+using reliability::ScratchDirectory;
+using reliability::WriteFile;
+
+const char kEntered[] = "\x1b[?1049h";
+const char kLeft[] = "\x1b[?1049l";
+
+// A picture that changes at every frame and a run that never ends.
+const char kForever[] =
+    "local n = 0\n"
+    "function Update() end\n"
+    "function Draw() n = n + 1 Clear() DrawSquare(1 + n % 80, 1 + n % 25, '#', 15, 1) end\n";
+
+int Count(const std::string& text, const std::string& part, std::size_t from) {
+    int count = 0;
+    for (std::size_t at = text.find(part, from); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class TerminalFaults : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+};
+
+TEST_F(TerminalFaults, HangingUpEndsTheProcessAndLeavesNothing) {
+    WriteFile("FilesToLoad.lua", kForever);
+    for (const bool ignoreHangUp : {false, true}) {
+        SCOPED_TRACE(ignoreHangUp ? "SIGHUP ignored" : "SIGHUP as inherited");
+        ChildOptions options;
+        options.ignoreHangUp = ignoreHangUp;
+        PtyChild child(ProgramPath(), scratch.Path(), options);
+        ASSERT_TRUE(child.WaitForOutput(kEntered)) << child.Output();
+        child.ReadFor(200);
+        child.HangUp();
+        ASSERT_TRUE(child.WaitForExit(3000)) << "still running after the hang-up";
+        EXPECT_TRUE(WIFSIGNALED(child.Status()) || WIFEXITED(child.Status()));
+        usleep(100 * 1000);
+        EXPECT_FALSE(child.AnythingLeft());
+    }
+}
+
+TEST_F(TerminalFaults, FlowControlKeysCannotFreezeTheOutput) {
+    WriteFile("FilesToLoad.lua", kForever);
+    PtyChild child(ProgramPath(), scratch.Path(), ChildOptions());
+    ASSERT_TRUE(child.WaitForOutput(kEntered));
+    child.ReadFor(200);
+    EXPECT_EQ(child.Settings().c_iflag & IXON, 0u) << "flow control is on in raw mode";
+    // Ctrl+S would stop the terminal's output if flow control were on; the
+    // frames go on coming, also after Ctrl+Q and a second Ctrl+S.
+    for (const char* key : {"\x13", "\x11", "\x13"}) {
+        child.Write(key);
+        child.ReadFor(100);
+        const std::size_t from = child.Output().size();
+        child.ReadFor(400);
+        // About 12 frames at 30 a second, each one synchronized update.
+        EXPECT_GE(Count(child.Output(), "\x1b[?2026h", from), 6) << "frames stopped after " << int(key[0]);
+    }
+    child.Write("\x11");
+    kill(child.Pid(), SIGTERM);
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+}
+
+struct Detached {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+enum class Input { DevNull, Closed, Pipe };
+
+// Runs the program with standard output and error on pipes and standard
+// input as given: no terminal anywhere.
+Detached RunDetached(const std::string& directory, Input input) {
+    int out[2], err[2], in[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    EXPECT_EQ(pipe(in), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (input == Input::DevNull) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+        } else if (input == Input::Closed) {
+            close(0);
+        } else {
+            dup2(in[0], 0);
+        }
+        for (int fd : {out[0], out[1], err[0], err[1], in[0], in[1]}) {
+            close(fd);
+        }
+        setsid();  // no controlling terminal either
+        if (chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        execl(ProgramPath().c_str(), ProgramPath().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    close(in[0]);
+    const std::string garbage = "\x1b[<0;5;5M\r\x1b[13u\x13\x11 junk";
+    (void)!write(in[1], garbage.data(), garbage.size());
+    Detached result{-1, "", ""};
+    pollfd wait[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int open = 2;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (poll(wait, 2, 100) <= 0) {
+            continue;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (wait[i].fd >= 0 && (wait[i].revents & (POLLIN | POLLHUP)) != 0) {
+                char bytes[4096];
+                const ssize_t got = read(wait[i].fd, bytes, sizeof bytes);
+                if (got <= 0) {
+                    wait[i].fd = -1;
+                    --open;
+                } else {
+                    (i == 0 ? result.out : result.err).append(bytes, static_cast<std::size_t>(got));
+                }
+            }
+        }
+    }
+    if (open > 0) {
+        kill(pid, SIGKILL);
+    }
+    waitpid(pid, &result.status, 0);
+    close(out[0]);
+    close(err[0]);
+    close(in[1]);
+    return result;
+}
+
+TEST_F(TerminalFaults, WithoutATerminalTheRunStillEndsAndReports) {
+    const struct {
+        const char* script;
+        int exitStatus;
+        const char* report;  // on standard error
+    } runs[] = {
+        {"local n = 0 function Draw() DrawSquare(1, 1, 'x', 7, 0) end "
+         "function Update() n = n + 1 if n == 5 then error('stopped here', 0) end end",
+         0, "Lua error!: stopped here\n"},
+        {"local n = 0 function Draw() end function Update() n = n + 1 return n == 5 end", 0, ""},
+        {"function Draw() end setmetatable(_G, {__index = function(t, k) error('no ' .. k, 0) end})", 1,
+         "Lua panic!: no Update\n"},
+    };
+    for (const Input input : {Input::DevNull, Input::Closed, Input::Pipe}) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(run.script) + " / input " + std::to_string(static_cast<int>(input)));
+            WriteFile("FilesToLoad.lua", run.script);
+            const Detached result = RunDetached(scratch.Path(), input);
+            ASSERT_TRUE(WIFEXITED(result.status)) << result.err;
+            EXPECT_EQ(WEXITSTATUS(result.status), run.exitStatus) << result.err;
+            EXPECT_EQ(result.err, run.report);
+            EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "terminal sequences without a terminal";
+        }
+    }
+}
+
+// Memory runs out for real: a limit on the child's address space, or, where
+// AddressSanitizer needs the address space for itself, its own allocation
+// limit.
+ChildOptions WithLittleMemory() {
+    ChildOptions options;
+#ifdef GRIDHOST_ASAN
+    options.extraEnvironment = std::string("ASAN_OPTIONS=") +
+                               (std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "") +
+                               ":allocator_may_return_null=1:max_allocation_size_mb=64";
+#else
+    options.addressSpaceBytes = 1L << 30;
+#endif
+    return options;
+}
+
+TEST_F(TerminalFaults, RunningOutOfMemoryIsReportedAndTheTerminalRestored) {
+    const struct {
+        const char* where;
+        const char* script;
+        const char* box;
+        int exitStatus;
+    } runs[] = {
+        {"inside Draw",
+         "function Update() end function Draw() local t = {} for i = 1, 2^30 do t[i] = i end end",
+         "Lua error!", 0},
+        {"outside every protected call",
+         "function Draw() end\n"
+         "setmetatable(_G, {__index = function() local t = {} for i = 1, 2^30 do t[i] = i end end})\n",
+         "Lua panic!", 1},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.where);
+        WriteFile("FilesToLoad.lua", run.script);
+        PtyChild child(ProgramPath(), scratch.Path(), WithLittleMemory());
+        ASSERT_TRUE(child.WaitForOutput(run.box, 20000)) << child.Output();
+        ASSERT_TRUE(child.WaitForOutput("not enough memory"));
+        child.ReadFor(200);
+        child.Write("\r");
+        ASSERT_TRUE(child.WaitForExit(5000));
+        ASSERT_TRUE(WIFEXITED(child.Status()));
+        EXPECT_EQ(WEXITSTATUS(child.Status()), run.exitStatus);
+        EXPECT_NE(child.Output().rfind(kLeft), std::string::npos);
+        EXPECT_GT(child.Output().rfind(kLeft), child.Output().rfind(kEntered));
+        EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+    }
+}
+
+}  // namespace
