@@ -119,12 +119,12 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
         }
     }
     if (small && rows > 0) {
-        DrawNotice(shownWidth, shownHeight, out);
+        DrawNotice(shownHeight, out);
     }
     out += kEndUpdate;
 }
 
-void Renderer::DrawNotice(int width, int height, std::string& out) {
+void Renderer::DrawNotice(int height, std::string& out) {
     // Short, so that it fits in the narrowest terminals.
     std::string text = "Enlarge to ";
     AppendNumber(kNeededColumns, text);
@@ -135,7 +135,6 @@ void Renderer::DrawNotice(int width, int height, std::string& out) {
     text += " x ";
     AppendNumber(rows, text);
     text += ")";
-    (void)width;
     const int row = rows > height ? height : rows - 1;
     const int length = std::min(static_cast<int>(text.size()), columns);
     for (int column = 0; column < length; ++column) {

@@ -45,7 +45,9 @@ private:
     void MoveTo(int column, int row, std::string& out);
     void SetAttributes(WORD attributes, std::string& out);
     void Put(const Shown& cell, int column, int row, std::string& out);
-    void DrawNotice(int width, int height, std::string& out);
+    // The one-line request for a larger terminal, below the grid or on
+    // the last row.
+    void DrawNotice(int height, std::string& out);
 
     int columns;
     int rows;

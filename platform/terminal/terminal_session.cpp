@@ -76,6 +76,7 @@ TerminalSession::TerminalSession()
       entered(false),
       kitty(false),
       inputClosed(false),
+      boxOpen(false),
       raw{},
       queueHead(0),
       displayed(nullptr) {}
@@ -229,13 +230,14 @@ void TerminalSession::HandleSignals() {
         decoder.Reset();
         renderer.Invalidate();
         UpdateSize();
-        if (displayed != nullptr && entered) {
+        // A box open now repaints itself; otherwise the picture comes back.
+        if (displayed != nullptr && entered && !boxOpen) {
             Draw(displayed->cells.data(), displayed->width, displayed->height);
         }
     }
     if (signals->TakeResized() && entered) {
         UpdateSize();
-        if (displayed != nullptr) {
+        if (displayed != nullptr && !boxOpen) {
             Draw(displayed->cells.data(), displayed->width, displayed->height);
         }
     }
@@ -376,6 +378,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     }
     decoder.Reset();
     renderer.Invalidate();
+    boxOpen = true;
     MessageBoxPicture box;
     std::vector<INPUT_RECORD> records;
     bool armed = false;
@@ -419,6 +422,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
         }
     }
     // The picture under the box comes back, or the screen from before.
+    boxOpen = false;
     renderer.Invalidate();
     if (displayed != nullptr) {
         Draw(displayed->cells.data(), displayed->width, displayed->height);

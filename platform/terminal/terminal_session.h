@@ -74,6 +74,7 @@ private:
     bool entered;
     bool kitty;
     bool inputClosed;
+    bool boxOpen;
     termios raw;
     EmergencyRestore restore;
     std::unique_ptr<StdoutCapture> capture;
