@@ -188,6 +188,7 @@ void PollTooManyRecords() noexcept {
 TEST(ConsolePollInputDeathTest, RecordsBeyondThirtyTwoBitsOfBytesEndTheProgramUnread) {
     // The array must not be cut short to a size that wrapped round.
     EXPECT_DEATH(PollTooManyRecords(), testing::AllOf(testing::HasSubstr("GetNumberOfConsoleInputEvents\n"),
+                                                      testing::HasSubstr("std::bad_a"),
                                                       testing::Not(testing::HasSubstr("ReadConsoleInputW"))));
 }
 

@@ -180,4 +180,16 @@ TEST(ConsoleControlHandler, HandlesOnlyTheCloseEvent) {
     EXPECT_TRUE(scripted::Recorded().calls.empty());
 }
 
+// In the child: nothing catches a failed allocation, as in the program.
+void MakeScreenBuffer(std::int32_t width, std::int32_t height) noexcept {
+    const ScreenBuffer buffer(width, height);
+}
+
+TEST(ScreenBufferDeathTest, CellsBeyondThirtyTwoBitsOfBytesEndTheProgram) {
+    // 2^30 cells are 2^32 bytes: one more than 32 bits hold. The end is the
+    // failed allocation's, not a crash on a shorter array.
+    EXPECT_DEATH(MakeScreenBuffer(65536, 16384), "std::bad_a");
+    EXPECT_DEATH(MakeScreenBuffer(-1, 25), "std::bad_a");
+}
+
 }  // namespace
