@@ -20,7 +20,7 @@ const char kCloseProbe[] =
 namespace {
 
 // Far more reads than any test needs: past it the loop has run away.
-constexpr int kRunawayReads = 5000000;
+constexpr int kRunawayReads = 1000000;
 
 std::string BufferName(HANDLE handle) {
     const std::vector<HANDLE>& created = scripted::Recorded().created;
@@ -71,10 +71,9 @@ HostRun ReadRecord(int status) {
             event = "box " + box.caption + ": " + box.text;
         } else if (call == "CloseHandle") {
             shuttingDown = true;
+            event = "close " + BufferName(recorded.closed.at(closedIndex++));
         }
-        if (call == "CloseHandle") {
-            run.shutdown.push_back("close " + BufferName(recorded.closed.at(closedIndex++)));
-        } else if (event.empty()) {
+        if (event.empty()) {
             continue;
         } else if (shuttingDown) {
             run.shutdown.push_back(event);
