@@ -11,8 +11,8 @@
 
 namespace {
 
-const char kNormalModes[] = "alt=0 cursor=1 mouse=0 sgr=0 keypad=0";
-const char kPictureModes[] = "alt=1 cursor=0 mouse=1 sgr=1 keypad=0";
+const char kNormalModes[] = "alt=0 cursor=1 mouse=0 motion=0 sgr=0 keypad=0 wrap=1";
+const char kPictureModes[] = "alt=1 cursor=0 mouse=1 motion=1 sgr=1 keypad=0 wrap=0";
 
 // A game that shows what it sees: presses counted, the cursor as '@', and
 // the second row as "E<enters> X<escapes> C<clicks> L<left> R<right> P<x>,<y>".

@@ -155,8 +155,8 @@ int TmuxPane::ExitStatus() {
 }
 
 std::string TmuxPane::Modes() {
-    return Format("alt=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag} sgr=#{mouse_sgr_flag} "
-                  "keypad=#{keypad_flag}");
+    return Format("alt=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag} motion=#{mouse_all_flag} "
+                  "sgr=#{mouse_sgr_flag} keypad=#{keypad_flag} wrap=#{wrap_flag}");
 }
 
 int TmuxPane::Pid() {

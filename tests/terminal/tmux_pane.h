@@ -40,8 +40,8 @@ public:
     // ExitStatus is its status as the shell tells it (128 + n for signal n).
     bool WaitForExit(int timeoutMs = 5000);
     int ExitStatus();
-    // The pane's alternate screen, cursor, mouse and keypad flags as
-    // "alt=.. cursor=.. mouse=.. sgr=.. keypad=..", for comparing states.
+    // The pane's alternate screen, cursor, mouse, keypad and autowrap
+    // flags as "alt=.. cursor=.. mouse=.. ...", for comparing states.
     std::string Modes();
     // The process running in the pane.
     int Pid();

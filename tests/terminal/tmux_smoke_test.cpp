@@ -6,8 +6,8 @@
 
 namespace {
 
-const char kNormalModes[] = "alt=0 cursor=1 mouse=0 sgr=0 keypad=0";
-const char kPictureModes[] = "alt=1 cursor=0 mouse=1 sgr=1 keypad=0";
+const char kNormalModes[] = "alt=0 cursor=1 mouse=0 motion=0 sgr=0 keypad=0 wrap=1";
+const char kPictureModes[] = "alt=1 cursor=0 mouse=1 motion=1 sgr=1 keypad=0 wrap=0";
 
 TEST(TmuxSmokeTest, ErrorBoxWaitsForEnterThenTheTerminalIsAsBefore) {
     const std::string directory = MakeScratchDirectory("smoke");
