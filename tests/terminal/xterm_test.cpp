@@ -1,0 +1,80 @@
+// The built program in a real xterm under a virtual X server: it answers
+// the start-up queries as xterm does (device attributes, no keyboard
+// protocol), draws, and leaves every mode it set. xterm's log holds every
+// byte the program wrote.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/terminal/tmux_pane.h"
+
+namespace {
+
+// A virtual X server of our own, on the first free display.
+class VirtualDisplay {
+public:
+    VirtualDisplay() : pid(-1) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (got > 0) {
+            display = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n' ? 1 : 0)));
+        }
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string display;
+
+private:
+    pid_t pid;
+};
+
+TEST(XtermTest, RunsDrawsAndLeavesXtermAsItWas) {
+    VirtualDisplay x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
+    const std::string directory = MakeScratchDirectory("xterm");
+    WriteFile(directory + "/FilesToLoad.lua",
+              "local t = 0\n"
+              "function Update(dt) t = t + dt if t > 0.5 then WriteDebug('ran') return true end end\n"
+              "function Draw() DrawSquare(2, 2, 'X', Colors.Yellow, Colors.Blue) end\n");
+    const std::string inner = "cd '" + directory + "' && " + GridhostBinary() + " 2>err.txt; echo $? > status.txt";
+    const std::string status = RunCommand("cd '" + directory + "' && DISPLAY=" + x.display +
+                                          " timeout 30 xterm -geometry 90x30 -l -lf xterm.log -e sh -c \"" +
+                                          inner + "\"; echo $?");
+    ASSERT_EQ(status, "0\n");
+    EXPECT_EQ(ReadFile(directory + "/status.txt"), "0\n");
+    EXPECT_EQ(ReadFile(directory + "/err.txt"), "ran\n");
+
+    const std::string log = ReadFile(directory + "/xterm.log");
+    // xterm knows no keyboard protocol: nothing pushed, nothing popped.
+    EXPECT_EQ(log.find("\x1b[>11u"), std::string::npos);
+    EXPECT_EQ(log.find("\x1b[<u"), std::string::npos);
+    EXPECT_NE(log.find("\x1b[93;104mX"), std::string::npos);
+    // Every mode set on the way in is reset on the way out, screen last.
+    ASSERT_NE(log.find("\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1003h\x1b[?1006h\x1b[?2004h"), std::string::npos);
+    ASSERT_NE(log.rfind("\x1b[?2004l"), std::string::npos);
+    const std::string tail = log.substr(log.rfind("\x1b[?2004l"));
+    EXPECT_EQ(tail, "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l");
+}
+
+}  // namespace
