@@ -279,14 +279,30 @@ void TerminalSession::Changed(Picture* picture) {
     }
 }
 
-void TerminalSession::Forget(Picture* picture) {
-    if (picture != displayed) {
-        return;
+Picture* TerminalSession::CreatePicture(int width, int height) {
+    pictures.push_back(std::make_unique<Picture>(width, height));
+    return pictures.back().get();
+}
+
+Picture* TerminalSession::FindPicture(void* handle) const {
+    for (const std::unique_ptr<Picture>& picture : pictures) {
+        if (picture.get() == handle) {
+            return picture.get();
+        }
     }
-    displayed = nullptr;
-    if (mode == Mode::Attached) {
-        LeaveScreen();
+    return nullptr;
+}
+
+void TerminalSession::DestroyPicture(Picture* picture) {
+    if (picture == displayed) {
+        // Closing the picture on show returns to the normal screen.
+        displayed = nullptr;
+        if (mode == Mode::Attached) {
+            LeaveScreen();
+        }
     }
+    pictures.erase(std::find_if(pictures.begin(), pictures.end(),
+                                [picture](const std::unique_ptr<Picture>& p) { return p.get() == picture; }));
 }
 
 bool TerminalSession::ReadBytes(int timeoutMs) {

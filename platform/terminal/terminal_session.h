@@ -40,9 +40,13 @@ public:
     // Raw input, keeping the signal keys when `processed`; then asks the
     // terminal what it supports.
     void SetInputMode(bool processed);
+    // Screen buffers: made, looked up by handle (null for a stray one),
+    // and destroyed.
+    Picture* CreatePicture(int width, int height);
+    Picture* FindPicture(void* handle) const;
+    void DestroyPicture(Picture* picture);
     void Display(Picture* picture);
     void Changed(Picture* picture);
-    void Forget(Picture* picture);
     DWORD WaitingInput();
     DWORD ReadInput(INPUT_RECORD* records, DWORD length);
     int ShowMessageBox(const char* text, const char* caption, bool error);
@@ -85,6 +89,7 @@ private:
     std::vector<char> bytes;
     std::vector<INPUT_RECORD> queue;
     std::size_t queueHead;
+    std::vector<std::unique_ptr<Picture>> pictures;
     Picture* displayed;
 };
 

@@ -4,7 +4,6 @@
 // first.
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "platform/console_api.h"
 #include "platform/debug_output.h"
@@ -17,8 +16,6 @@ constexpr int kPictureColumns = 80;
 constexpr int kPictureRows = 25;
 
 TerminalSession session;
-// The pictures handed out, so that a stray handle is refused, not used.
-std::vector<Picture*> pictures;
 
 void FinishAtExit() {
     session.Finish();
@@ -29,9 +26,9 @@ TerminalSession& Session() {
     return session;
 }
 
+// A stray handle is refused, not used.
 Picture* PictureOf(HANDLE handle) {
-    Picture* picture = static_cast<Picture*>(handle);
-    return std::find(pictures.begin(), pictures.end(), picture) != pictures.end() ? picture : nullptr;
+    return Session().FindPicture(handle);
 }
 
 HANDLE StdHandle(DWORD which) {
@@ -60,10 +57,7 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handlerRoutine, BOOL add) {
 }
 
 HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
-    Session();
-    Picture* picture = new Picture(kPictureColumns, kPictureRows);
-    pictures.push_back(picture);
-    return picture;
+    return Session().CreatePicture(kPictureColumns, kPictureRows);
 }
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
@@ -110,9 +104,7 @@ BOOL CloseHandle(HANDLE object) {
     if (picture == nullptr) {
         return FALSE;
     }
-    Session().Forget(picture);
-    pictures.erase(std::find(pictures.begin(), pictures.end(), picture));
-    delete picture;
+    Session().DestroyPicture(picture);
     return TRUE;
 }
 
