@@ -79,6 +79,7 @@ TerminalSession::TerminalSession()
       boxOpen(false),
       raw{},
       queueHead(0),
+      deliverable(0),
       displayed(nullptr) {}
 
 TerminalSession::~TerminalSession() {
@@ -364,11 +365,13 @@ DWORD TerminalSession::WaitingInput() {
     }
     decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
     RaiseRequestedSignals();
-    return static_cast<DWORD>(queue.size() - queueHead);
+    deliverable = RecordsForOnePoll(queue.data() + queueHead, queue.size() - queueHead);
+    return static_cast<DWORD>(deliverable);
 }
 
 DWORD TerminalSession::ReadInput(INPUT_RECORD* records, DWORD length) {
-    const std::size_t count = std::min<std::size_t>(length, queue.size() - queueHead);
+    const std::size_t count = std::min<std::size_t>(length, deliverable);
+    deliverable -= count;
     std::copy(queue.begin() + queueHead, queue.begin() + queueHead + count, records);
     queueHead += count;
     return static_cast<DWORD>(count);

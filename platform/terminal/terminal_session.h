@@ -89,6 +89,7 @@ private:
     std::vector<char> bytes;
     std::vector<INPUT_RECORD> queue;
     std::size_t queueHead;
+    std::size_t deliverable;  // of the queue, what this poll may read
     std::vector<std::unique_ptr<Picture>> pictures;
     Picture* displayed;
 };

@@ -58,6 +58,8 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
     Press(terminal, "\x1b[13;1:3u");
     Press(terminal, "\x1b[57414;129u");  // Num Lock on
     Press(terminal, "\x1b[57414;129:3u");
+    // A tap quicker than a poll: press and release in one read.
+    Press(terminal, "\x1b[13u\x1b[13;1:3u");
     // Under these flags a bare carriage return is not sent; if one comes,
     // it still counts.
     Press(terminal, "\r");
@@ -65,7 +67,7 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
     const int status = terminal.WaitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadFile(directory + "/stderr.txt"), "enters=3\n");
+    EXPECT_EQ(ReadFile(directory + "/stderr.txt"), "enters=4\n");
     // Popped before the alternate screen is left.
     const std::size_t pop = terminal.Output().rfind(kPop);
     ASSERT_NE(pop, std::string::npos);

@@ -87,6 +87,9 @@ TEST(TmuxEndToEndTest, MouseReportsMoveTheCursorAndClick) {
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C1 Lfalse Rtrue P30,7")) << Row(pane, 1);
     pane.SendBytes("\x1b[<2;30;7m\x1b[<35;200;7M");
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C1 Lfalse Rfalse P200,7")) << Row(pane, 1);
+    // A click quicker than a poll: press and release in one read.
+    pane.SendBytes("\x1b[<0;40;9M\x1b[<0;40;9m");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C2 Lfalse Rfalse P40,9")) << Row(pane, 1);
 }
 
 TEST(TmuxEndToEndTest, EveryPressIsSeenOnceEvenWhenSeveralArriveTogether) {
