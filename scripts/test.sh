@@ -1,7 +1,13 @@
 #!/bin/sh
-# Builds everything and runs the whole test suite.
+# Builds everything and runs the whole test suite: first again with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then each
+# fuzz target for a minute (build-fuzz/) and a one-minute soak, and last the
+# suite of the normal build (build/), whose summary ends the output.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/build.sh"
+sh "$root/scripts/test-sanitizers.sh"
+sh "$root/scripts/fuzz.sh" 60
+sh "$root/scripts/soak.sh" 60
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc)"

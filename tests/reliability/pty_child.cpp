@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -39,6 +41,13 @@ PtyChild::PtyChild(const std::string& program, const std::string& directory, con
         if (!options.extraEnvironment.empty()) {
             putenv(const_cast<char*>(options.extraEnvironment.c_str()));
         }
+        if (!options.standardError.empty()) {
+            const int err = open(options.standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0) {
+                _exit(126);
+            }
+            close(err);
+        }
         if (options.ignoreHangUp) {
             signal(SIGHUP, SIG_IGN);
         }
@@ -47,7 +56,13 @@ PtyChild::PtyChild(const std::string& program, const std::string& directory, con
                          static_cast<rlim_t>(options.addressSpaceBytes)};
             setrlimit(RLIMIT_AS, &limit);
         }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> arguments;
+        for (const std::string& word : options.launcher) {
+            arguments.push_back(const_cast<char*>(word.c_str()));
+        }
+        arguments.push_back(const_cast<char*>(program.c_str()));
+        arguments.push_back(nullptr);
+        execv(arguments[0], arguments.data());
         _exit(127);
     }
     tcgetattr(master, &before);
@@ -106,11 +121,28 @@ std::size_t PtyChild::ReadFor(int ms) {
     return output.size() - start;
 }
 
+std::string PtyChild::DrainOutput() {
+    // The last two bytes stay: a query cut there is answered once its end
+    // arrives, and two bytes cannot hold a whole one answered before.
+    const std::size_t keep = std::min<std::size_t>(output.size(), 2);
+    std::string drained = output.substr(0, output.size() - keep);
+    output.erase(0, output.size() - keep);
+    answered = 0;
+    return drained;
+}
+
 void PtyChild::Write(const std::string& bytes) {
     if (master >= 0) {
         ssize_t ignored = write(master, bytes.data(), bytes.size());
         (void)ignored;
     }
+}
+
+void PtyChild::Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);
 }
 
 void PtyChild::HangUp() {

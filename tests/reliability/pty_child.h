@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 namespace reliability {
 
@@ -15,6 +16,8 @@ struct ChildOptions {
     bool ignoreHangUp = false;     // started with SIGHUP ignored, as nohup does
     long addressSpaceBytes = 0;    // a memory limit (RLIMIT_AS); 0: none
     std::string extraEnvironment;  // "NAME=value", or empty
+    std::string standardError;     // a file for standard error; empty: the terminal
+    std::vector<std::string> launcher;  // a command that runs the program (valgrind ...)
 };
 
 class PtyChild {
@@ -30,6 +33,8 @@ public:
     // Reads for `ms` milliseconds; returns how many bytes came.
     std::size_t ReadFor(int ms);
     void Write(const std::string& bytes);
+    // The terminal window changes size.
+    void Resize(int columns, int rows);
     // Closes our side: the terminal hangs up.
     void HangUp();
     // Reads (while the terminal is there) until the child ends; false on
@@ -43,6 +48,8 @@ public:
     const termios& SettingsBefore() const { return before; }
 
     const std::string& Output() const { return output; }
+    // Hands over the output read so far and forgets it, for long runs.
+    std::string DrainOutput();
     pid_t Pid() const { return pid; }
 
 private:
