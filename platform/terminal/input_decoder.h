@@ -16,14 +16,6 @@ constexpr WORD VK_SPACE = 0x20;
 // this time; sooner, it starts an escape sequence. See the .cpp for why.
 constexpr std::int64_t kEscapeTimeoutNs = 40'000'000;
 
-// How many of the `count` waiting records one poll should take: all of
-// them, except that a record releasing a key (Enter, Escape) or a mouse
-// button (left, right) pressed earlier in the same poll waits for the next
-// poll, with everything after it, so that a quick press is seen rather than
-// cancelled out within one poll. At least one when `count` is not zero;
-// a backlog past a bound is taken whole.
-std::size_t RecordsForOnePoll(const INPUT_RECORD* records, std::size_t count);
-
 class InputDecoder {
 public:
     InputDecoder();

@@ -14,6 +14,7 @@
 
 #include "platform/console_api.h"
 #include "platform/terminal/emergency_restore.h"
+#include "platform/terminal/input_batch.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/stdout_capture.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/input_batch.h"
 #include "platform/terminal/input_decoder.h"
 
 namespace {

@@ -1,0 +1,92 @@
+// The message box of the terminal session: drawn over the picture, it holds
+// the thread until Enter, Space, Escape or a click on OK.
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/terminal/message_box_layout.h"
+#include "platform/terminal/terminal_session.h"
+
+namespace {
+
+// Before any picture is shown the box sits on a blank grid.
+constexpr int kGridColumns = 80;
+constexpr int kGridRows = 25;
+
+}  // namespace
+
+int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool error) {
+    std::string report = caption;
+    report += ": ";
+    report += text;
+    report += "\n";
+    if (mode != Mode::Attached) {
+        WriteAll(STDERR_FILENO, report.data(), report.size());
+        return IDOK;
+    }
+    // The report is kept with standard output, to stay readable on the
+    // normal screen after the program has left the terminal.
+    std::fflush(stdout);
+    WriteAll(STDOUT_FILENO, report.data(), report.size());
+
+    const bool wasEntered = entered;
+    if (!entered) {
+        EnterScreen();
+    }
+    decoder.Reset();
+    renderer.Invalidate();
+    boxOpen = true;
+    MessageBoxPicture box;
+    std::vector<INPUT_RECORD> records;
+    bool armed = false;
+    bool done = false;
+    while (!done && !inputClosed) {
+        HandleSignals();
+        const int width = std::min(displayed != nullptr ? displayed->width : kGridColumns, renderer.Columns());
+        const int height = std::min(displayed != nullptr ? displayed->height : kGridRows, renderer.Rows());
+        LayOutMessageBox(displayed != nullptr ? displayed->cells.data() : nullptr,
+                         displayed != nullptr ? displayed->width : 0,
+                         displayed != nullptr ? displayed->height : 0, width, height, caption,
+                         text, error, box);
+        Draw(box.cells.data(), box.width, box.height);
+        ReadBytes(decoder.HasPartial() ? 10 : 1000);
+        records.clear();
+        decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), records);
+        RaiseRequestedSignals();
+        for (const INPUT_RECORD& record : records) {
+            if (record.EventType == KEY_EVENT) {
+                const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+                done = done || (key.bKeyDown != 0 &&
+                                (key.wVirtualKeyCode == VK_RETURN || key.wVirtualKeyCode == VK_ESCAPE ||
+                                 key.wVirtualKeyCode == VK_SPACE));
+            } else if (record.EventType == MOUSE_EVENT) {
+                // A click is a press and a release, both on the button.
+                const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+                const bool onOk = mouse.dwMousePosition.Y == box.okRow &&
+                                  mouse.dwMousePosition.X >= box.okLeft &&
+                                  mouse.dwMousePosition.X <= box.okRight;
+                const bool left = (mouse.dwButtonState & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
+                if ((mouse.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) != 0) {
+                    continue;
+                }
+                if (left && (mouse.dwEventFlags & MOUSE_MOVED) == 0) {
+                    armed = onOk;
+                } else if (!left) {
+                    done = done || (armed && onOk);
+                    armed = false;
+                }
+            }
+        }
+    }
+    // The picture under the box comes back, or the screen from before.
+    boxOpen = false;
+    renderer.Invalidate();
+    if (displayed != nullptr) {
+        Draw(displayed->cells.data(), displayed->width, displayed->height);
+    } else if (!wasEntered) {
+        LeaveScreen();
+    }
+    return IDOK;
+}
