@@ -96,11 +96,16 @@ void OnResize(int) {
     Wake();
 }
 
-void Install(int signal, void (*handler)(int)) {
+// A crash may be a stack overflow (Lua's pattern matcher recurses without a
+// limit), which leaves no stack for the handler: it runs on a stack of its own.
+alignas(16) char crashStack[64 * 1024];
+stack_t previousStack;
+
+void Install(int signal, void (*handler)(int), int flags = 0) {
     struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | flags;
     sigaction(signal, &action, &previous[signal]);
 }
 
@@ -132,8 +137,12 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) {
     for (int signal : kEndingSignals) {
         Install(signal, OnEnding);
     }
+    stack_t crash{};
+    crash.ss_sp = crashStack;
+    crash.ss_size = sizeof crashStack;
+    sigaltstack(&crash, &previousStack);
     for (int signal : kCrashSignals) {
-        Install(signal, OnCrash);
+        Install(signal, OnCrash, SA_ONSTACK);
     }
     Install(SIGTSTP, OnStop);
     Install(SIGCONT, OnContinue);
@@ -147,6 +156,7 @@ TerminalSignals::~TerminalSignals() {
     for (int signal : kCrashSignals) {
         Uninstall(signal);
     }
+    sigaltstack(&previousStack, nullptr);
     Uninstall(SIGTSTP);
     Uninstall(SIGCONT);
     Uninstall(SIGWINCH);

@@ -93,6 +93,25 @@ TEST_F(TerminalFaults, FlowControlKeysCannotFreezeTheOutput) {
     EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
 }
 
+// Lua's pattern matcher recurses once per pattern item without a limit, so
+// a long enough pattern overflows the C stack: a crash the library allows.
+// The terminal is put back all the same.
+TEST_F(TerminalFaults, ACrashOnAnOverflowingStackRestoresTheTerminal) {
+    WriteFile("FilesToLoad.lua",
+              "local frames = 0\n"
+              "function Update() end\n"
+              "function Draw()\n"
+              "  frames = frames + 1 Clear() DrawSquare(1 + frames % 80, 1, '#', 15, 1)\n"
+              "  if frames == 10 then string.find(string.rep('a', 1e6), string.rep('a?', 1e6)) end\n"
+              "end\n");
+    PtyChild child(ProgramPath(), scratch.Path(), ChildOptions());
+    ASSERT_TRUE(child.WaitForOutput(kEntered));
+    ASSERT_TRUE(child.WaitForExit(10000));
+    EXPECT_TRUE(WIFSIGNALED(child.Status()) || (WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) != 0));
+    EXPECT_GT(child.Output().rfind(kLeft), child.Output().rfind(kEntered));
+    EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+}
+
 struct Detached {
     int status;
     std::string out;
