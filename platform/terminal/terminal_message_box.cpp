@@ -57,10 +57,14 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
         RaiseRequestedSignals();
         for (const INPUT_RECORD& record : records) {
             if (record.EventType == KEY_EVENT) {
+                // A key held down since before the box repeats: only a new
+                // press closes it.
                 const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-                done = done || (key.bKeyDown != 0 &&
-                                (key.wVirtualKeyCode == VK_RETURN || key.wVirtualKeyCode == VK_ESCAPE ||
-                                 key.wVirtualKeyCode == VK_SPACE));
+                bool* held = HeldKey(key.wVirtualKeyCode);
+                if (held != nullptr) {
+                    done = done || (key.bKeyDown != 0 && !*held);
+                    *held = key.bKeyDown != 0;
+                }
             } else if (record.EventType == MOUSE_EVENT) {
                 // A click is a press and a release, both on the button.
                 const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;

@@ -75,6 +75,9 @@ TerminalSession::TerminalSession()
       kitty(false),
       inputClosed(false),
       boxOpen(false),
+      enterHeld(false),
+      escapeHeld(false),
+      spaceHeld(false),
       raw{},
       queueHead(0),
       deliverable(0),
@@ -371,8 +374,24 @@ DWORD TerminalSession::ReadInput(INPUT_RECORD* records, DWORD length) {
     const std::size_t count = std::min<std::size_t>(length, deliverable);
     deliverable -= count;
     std::copy(queue.begin() + queueHead, queue.begin() + queueHead + count, records);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        bool* held = records[i].EventType == KEY_EVENT ? HeldKey(key.wVirtualKeyCode) : nullptr;
+        if (held != nullptr) {
+            *held = key.bKeyDown != 0;
+        }
+    }
     queueHead += count;
     return static_cast<DWORD>(count);
+}
+
+bool* TerminalSession::HeldKey(WORD virtualKey) {
+    switch (virtualKey) {
+    case VK_RETURN: return &enterHeld;
+    case VK_ESCAPE: return &escapeHeld;
+    case VK_SPACE: return &spaceHeld;
+    default: return nullptr;
+    }
 }
 
 void TerminalSession::WriteDebug(const char* text) {

@@ -69,6 +69,7 @@ private:
     bool ReadBytes(int timeoutMs);
     void RaiseRequestedSignals();
     void ShowKept();
+    bool* HeldKey(WORD virtualKey);
 
     Mode mode;
     int inputFd;
@@ -80,6 +81,10 @@ private:
     bool kitty;
     bool inputClosed;
     bool boxOpen;
+    // The keys that close a box, as the records handed out left them.
+    bool enterHeld;
+    bool escapeHeld;
+    bool spaceHeld;
     termios raw;
     EmergencyRestore restore;
     std::unique_ptr<StdoutCapture> capture;

@@ -82,7 +82,7 @@ void PtyTerminal::Send(const std::string& bytes) {
 }
 
 int PtyTerminal::WaitForExit(int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
+    for (int waited = 0;; waited += 10) {
         ReadFor(0);
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
@@ -90,7 +90,9 @@ int PtyTerminal::WaitForExit(int timeoutMs) {
             Drain(50);
             return status;
         }
+        if (waited >= timeoutMs) {
+            return -1;
+        }
         usleep(10 * 1000);
     }
-    return -1;
 }

@@ -74,6 +74,28 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
     EXPECT_LT(pop, terminal.Output().rfind(kLeaveScreen));
 }
 
+TEST(TerminalQueriesTest, AKeyHeldWhenTheBoxOpensDoesNotCloseIt) {
+    const std::string directory = Directory("function Update() if IsEnterPressed() then error('held', 0) end end\n"
+                                            "function Draw() end\n");
+    PtyTerminal terminal(directory, GridhostBinary());
+    ASSERT_TRUE(terminal.WaitFor(kQuery));
+    terminal.Send(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitFor(kPush));
+    terminal.Send("\x1b[13u");
+    ASSERT_TRUE(terminal.WaitFor("[  OK  ]"));
+    // The held key repeats, then is let go: the box stays.
+    Press(terminal, "\x1b[13;1:2u");
+    Press(terminal, "\x1b[13;1:2u");
+    Press(terminal, "\x1b[13;1:3u");
+    terminal.Drain(200);
+    EXPECT_EQ(terminal.WaitForExit(0), -1) << "the box closed on a repeat";
+    // A new press closes it.
+    terminal.Send("\x1b[13u");
+    const int status = terminal.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
     const std::string directory = Directory(kCounter);
     PtyTerminal terminal(directory, GridhostBinary());
