@@ -82,6 +82,7 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
             const Shown cell{glyphs.Glyph(cells[index].Char.UnicodeChar),
                              static_cast<WORD>(cells[index].Attributes & kShownAttributeBits)};
             if (!(shown[index] == cell)) {
+                RewriteGap(column, row, out);
                 Put(cell, column, row, out);
                 shown[index] = cell;
             }
@@ -92,6 +93,27 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         return;
     }
     out += kEndUpdate;
+}
+
+void Renderer::RewriteGap(int column, int row, std::string& out) {
+    // A short run of unchanged cells in the current colours costs fewer
+    // bytes written again than a cursor move over it (3 or 4 bytes).
+    constexpr int kLongestRewrite = 3;
+    if (row != cursorRow || cursorColumn < 0 || column <= cursorColumn ||
+        column - cursorColumn > kLongestRewrite || !attributesKnown) {
+        return;
+    }
+    const std::size_t first = static_cast<std::size_t>(row) * shownWidth + cursorColumn;
+    for (int i = 0; i < column - cursorColumn; ++i) {
+        const Shown& cell = shown[first + i];
+        if (cell.codePoint >= 0x80 || cell.attributes != currentAttributes) {
+            return;
+        }
+    }
+    for (int i = 0; i < column - cursorColumn; ++i) {
+        out.push_back(static_cast<char>(shown[first + i].codePoint));
+    }
+    cursorColumn = column;
 }
 
 void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::string& out) {

@@ -43,6 +43,7 @@ private:
 
     void Repaint(const CHAR_INFO* cells, int width, int height, std::string& out);
     void MoveTo(int column, int row, std::string& out);
+    void RewriteGap(int column, int row, std::string& out);
     void SetAttributes(WORD attributes, std::string& out);
     void Put(const Shown& cell, int column, int row, std::string& out);
     // The one-line request for a larger terminal, below the grid or on

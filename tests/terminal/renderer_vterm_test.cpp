@@ -132,6 +132,13 @@ TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
                 // Colours change in runs, as a game's do; any high bits.
                 cell.Attributes = random() % 4 == 0 ? static_cast<WORD>(random()) : cell.Attributes;
             }
+            if (random() % 8 == 0) {
+                // Every other cell of a row, in place: short gaps between changes.
+                const int row = static_cast<int>(random() % kHeight);
+                for (int column = static_cast<int>(random() % 2); column < kWidth; column += 2 + random() % 3) {
+                    picture[row * kWidth + column].Char.UnicodeChar = RandomUnit(random);
+                }
+            }
             out.clear();
             renderer.Render(picture.data(), kWidth, kHeight, out);
             emulator.Feed(out);
