@@ -31,11 +31,13 @@ end
 function Draw() end
 )";
 
-std::string Directory(const std::string& script) {
-    const std::string directory = MakeScratchDirectory("queries");
-    WriteFile(directory + "/FilesToLoad.lua", script);
-    return directory;
-}
+// A scratch directory holding `script` as the start file.
+struct ScriptDirectory {
+    explicit ScriptDirectory(const std::string& script) : scratch("queries") {
+        WriteFile(scratch.path + "/FilesToLoad.lua", script);
+    }
+    ScratchDirectory scratch;
+};
 
 // Sends `bytes`, then gives the frame loop a few polls to see them.
 void Press(PtyTerminal& terminal, const std::string& bytes) {
@@ -44,7 +46,8 @@ void Press(PtyTerminal& terminal, const std::string& bytes) {
 }
 
 TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScreen) {
-    const std::string directory = Directory(kCounter);
+    const ScriptDirectory script(kCounter);
+    const std::string& directory = script.scratch.path;
     PtyTerminal terminal(directory, GridhostBinary());
     ASSERT_TRUE(terminal.WaitFor(kQuery));
     terminal.Send(kKittyAnswer);
@@ -75,8 +78,9 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
 }
 
 TEST(TerminalQueriesTest, AKeyHeldWhenTheBoxOpensDoesNotCloseIt) {
-    const std::string directory = Directory("function Update() if IsEnterPressed() then error('held', 0) end end\n"
+    const ScriptDirectory script("function Update() if IsEnterPressed() then error('held', 0) end end\n"
                                             "function Draw() end\n");
+    const std::string& directory = script.scratch.path;
     PtyTerminal terminal(directory, GridhostBinary());
     ASSERT_TRUE(terminal.WaitFor(kQuery));
     terminal.Send(kKittyAnswer);
@@ -97,7 +101,8 @@ TEST(TerminalQueriesTest, AKeyHeldWhenTheBoxOpensDoesNotCloseIt) {
 }
 
 TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
-    const std::string directory = Directory(kCounter);
+    const ScriptDirectory script(kCounter);
+    const std::string& directory = script.scratch.path;
     PtyTerminal terminal(directory, GridhostBinary());
     ASSERT_TRUE(terminal.WaitFor(kQuery));
     terminal.Send(kKittyAnswer);
@@ -122,8 +127,9 @@ TEST(TerminalQueriesTest, ATerminalWithoutTheProtocolGetsLegacyKeys) {
     // pushed, and the program goes on either way.
     const Case cases[] = {{"device attributes only", kDeviceAnswer}, {"no answer", ""}};
     for (const Case& c : cases) {
-        const std::string directory = Directory(kCounter);
-        PtyTerminal terminal(directory, GridhostBinary());
+        const ScriptDirectory script(kCounter);
+        const std::string& directory = script.scratch.path;
+    PtyTerminal terminal(directory, GridhostBinary());
         ASSERT_TRUE(terminal.WaitFor(kQuery)) << c.name;
         terminal.Send(c.answer);
         ASSERT_TRUE(terminal.WaitFor(kEnterScreen)) << c.name;
@@ -140,7 +146,8 @@ TEST(TerminalQueriesTest, ATerminalWithoutTheProtocolGetsLegacyKeys) {
 }
 
 TEST(TerminalQueriesTest, WithoutATerminalBoxesGoToStandardErrorAndNothingWaits) {
-    const std::string directory = Directory("print('to standard output')\nerror('no terminal here', 0)\n");
+    const ScriptDirectory script("print('to standard output')\nerror('no terminal here', 0)\n");
+    const std::string& directory = script.scratch.path;
     const std::string status =
         RunCommand("cd '" + directory + "' && " + GridhostBinary() + " </dev/null >out.txt 2>err.txt; echo $?");
     EXPECT_EQ(status, "0\n");

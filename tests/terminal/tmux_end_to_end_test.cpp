@@ -38,11 +38,13 @@ end
 // The program on `script`, in a shell command `before` + program + `after`.
 struct ProgramRun {
     explicit ProgramRun(const std::string& script, const std::string& before = "", const std::string& after = "")
-        : directory(MakeScratchDirectory("e2e")) {
+        : scratch("e2e"), directory(scratch.path) {
         WriteFile(directory + "/FilesToLoad.lua", script);
         pane.reset(new TmuxPane(directory, before + GridhostBinary() + after, 90, 30));
     }
-    std::string directory;
+    ScratchDirectory scratch;
+    const std::string& directory;
+    // Gone before the directory it runs in.
     std::unique_ptr<TmuxPane> pane;
 };
 

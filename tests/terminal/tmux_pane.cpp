@@ -49,13 +49,23 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
-std::string MakeScratchDirectory(const std::string& name) {
+namespace {
+
+std::string NewScratchPath(const std::string& name) {
     char cwd[4096];
     const std::string base = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
     const std::string path = base + "/" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     RunCommand("rm -rf " + Quote(path));
     mkdir(path.c_str(), 0755);
     return path;
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory(const std::string& name) : path(NewScratchPath(name)) {}
+
+ScratchDirectory::~ScratchDirectory() {
+    RunCommand("rm -rf " + Quote(path));
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

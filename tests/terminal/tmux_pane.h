@@ -8,8 +8,16 @@
 // Runs a shell command, returns what it wrote to standard output.
 std::string RunCommand(const std::string& command);
 
-// Makes a fresh directory under the working directory and returns its path.
-std::string MakeScratchDirectory(const std::string& name);
+// A fresh directory under the working directory, removed with its contents
+// when the object goes.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const std::string& name);
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string path;
+};
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 

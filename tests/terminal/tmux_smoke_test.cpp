@@ -10,7 +10,8 @@ const char kNormalModes[] = "alt=0 cursor=1 mouse=0 motion=0 sgr=0 keypad=0 wrap
 const char kPictureModes[] = "alt=1 cursor=0 mouse=1 motion=1 sgr=1 keypad=0 wrap=0";
 
 TEST(TmuxSmokeTest, ErrorBoxWaitsForEnterThenTheTerminalIsAsBefore) {
-    const std::string directory = MakeScratchDirectory("smoke");
+    const ScratchDirectory scratch("smoke");
+    const std::string& directory = scratch.path;
     WriteFile(directory + "/FilesToLoad.lua",
               "function Update() if IsEnterPressed() then error('stop here', 0) end end\n"
               "function Draw() Clear() DrawSquare(2, 1, 'A', Colors.Yellow, Colors.DarkRed) end\n");

@@ -52,7 +52,8 @@ private:
 TEST(XtermTest, RunsDrawsAndLeavesXtermAsItWas) {
     VirtualDisplay x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
-    const std::string directory = MakeScratchDirectory("xterm");
+    const ScratchDirectory scratch("xterm");
+    const std::string& directory = scratch.path;
     WriteFile(directory + "/FilesToLoad.lua",
               "local t = 0\n"
               "function Update(dt) t = t + dt if t > 0.5 then WriteDebug('ran') return true end end\n"
