@@ -1,0 +1,210 @@
+#include "bench/lower_bound.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+int Digits(int value) {
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// CSI n X with n left out when it is 1.
+int RelativeBytes(int distance) {
+    return distance == 1 ? 3 : 3 + Digits(distance);
+}
+
+// Within a row: CUF, CUB or backspaces, CR with CUF after it, or CHA.
+int HorizontalBytes(int from, int to) {
+    if (from == to) {
+        return 0;
+    }
+    int best = 3 + (to == 0 ? 0 : Digits(to + 1));  // CHA
+    if (to > from) {
+        best = std::min(best, RelativeBytes(to - from));
+    } else {
+        best = std::min({best, RelativeBytes(from - to), from - to});
+    }
+    best = std::min(best, to == 0 ? 1 : 1 + RelativeBytes(to));  // CR first
+    return best;
+}
+
+// Down the screen: line feeds (raw output keeps the column), CUD or VPA.
+int VerticalBytes(int from, int to) {
+    if (from == to) {
+        return 0;
+    }
+    if (to < from) {
+        return std::min(RelativeBytes(from - to), 3 + (to == 0 ? 0 : Digits(to + 1)));
+    }
+    return std::min({to - from, RelativeBytes(to - from), 3 + Digits(to + 1)});
+}
+
+int AbsoluteBytes(int column, int row) {
+    if (row == 0 && column == 0) {
+        return 3;                                // CSI H
+    }
+    if (column == 0) {
+        return 3 + Digits(row + 1);              // CSI r H
+    }
+    if (row == 0) {
+        return 4 + Digits(column + 1);           // CSI ; c H
+    }
+    return 4 + Digits(row + 1) + Digits(column + 1);
+}
+
+constexpr int kForegroundCode = 2;  // 3x or 9x
+
+int BackgroundCode(int index) {
+    return (index & 8) != 0 ? 3 : 2;  // 10x or 4x
+}
+
+// SGR setting both colours and whichever of reverse and underline is on,
+// when the terminal's current colours are not known.
+int FullColourBytes(WORD to) {
+    int bytes = 3 + kForegroundCode + 1 + BackgroundCode((to >> 4) & 0x0F);
+    if ((to & COMMON_LVB_REVERSE_VIDEO) != 0) {
+        bytes += 2;
+    }
+    if ((to & COMMON_LVB_UNDERSCORE) != 0) {
+        bytes += 2;
+    }
+    return bytes;
+}
+
+int GlyphBytes(WCHAR unit) {
+    if (unit < 0x80) {
+        return 1;
+    }
+    return unit < 0x800 ? 2 : 3;
+}
+
+bool Differ(const CHAR_INFO& a, const CHAR_INFO& b) {
+    const WORD shown = 0x00FF | COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE;
+    const WCHAR aChar = a.Char.UnicodeChar == 0 ? L' ' : a.Char.UnicodeChar;
+    const WCHAR bChar = b.Char.UnicodeChar == 0 ? L' ' : b.Char.UnicodeChar;
+    return aChar != bChar || (a.Attributes & shown) != (b.Attributes & shown);
+}
+
+}  // namespace
+
+int CursorMoveBytes(int fromColumn, int fromRow, int toColumn, int toRow) {
+    return std::min(AbsoluteBytes(toColumn, toRow),
+                    VerticalBytes(fromRow, toRow) + HorizontalBytes(fromColumn, toColumn));
+}
+
+int ColourBytes(WORD from, WORD to) {
+    const int fromForeground = from & 0x0F;
+    const int toForeground = to & 0x0F;
+    const int fromBackground = (from >> 4) & 0x0F;
+    const int toBackground = (to >> 4) & 0x0F;
+    int codes = 0;
+    int bytes = 3;  // CSI ... m
+    if (fromForeground != toForeground) {
+        bytes += kForegroundCode;
+        ++codes;
+    }
+    if (fromBackground != toBackground) {
+        bytes += BackgroundCode(toBackground);
+        ++codes;
+    }
+    if ((from & COMMON_LVB_REVERSE_VIDEO) != (to & COMMON_LVB_REVERSE_VIDEO)) {
+        bytes += (to & COMMON_LVB_REVERSE_VIDEO) != 0 ? 1 : 2;
+        ++codes;
+    }
+    if ((from & COMMON_LVB_UNDERSCORE) != (to & COMMON_LVB_UNDERSCORE)) {
+        bytes += (to & COMMON_LVB_UNDERSCORE) != 0 ? 1 : 2;
+        ++codes;
+    }
+    return codes == 0 ? 0 : bytes + codes - 1;  // the separators
+}
+
+WireLowerBound::WireLowerBound(int terminalColumns)
+    : terminalColumns(terminalColumns), known(false), cursorColumn(0), cursorRow(0), attributes(0) {}
+
+std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width,
+                                  int height) {
+    const int count = width * height;
+    // nextChanged[i]: the first changed cell at or after i (count if none).
+    std::vector<int> nextChanged(static_cast<std::size_t>(count) + 1, count);
+    for (int i = count - 1; i >= 0; --i) {
+        nextChanged[static_cast<std::size_t>(i)] =
+            Differ(before[i], after[i]) ? i : nextChanged[static_cast<std::size_t>(i) + 1];
+    }
+    if (nextChanged[0] == count) {
+        return 0;
+    }
+
+    constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max() / 4;
+    // best[i]: the fewest bytes that have written every changed cell before
+    // cell i and cell i itself, leaving the cursor after it and the colours
+    // at its own.
+    std::vector<std::int64_t> best(static_cast<std::size_t>(count), kNone);
+
+    auto writeCost = [&](int i, WORD current, bool currentKnown) {
+        const WORD wanted = after[i].Attributes;
+        const int colour = currentKnown ? ColourBytes(current, wanted) : FullColourBytes(wanted);
+        return colour + GlyphBytes(after[i].Char.UnicodeChar);
+    };
+    // Reaching cell `target` (no changed cell may lie between the cursor
+    // and it) by moving there, or by moving to an earlier cell of its row
+    // and rewriting the unchanged cells up to it.
+    auto jumpTo = [&](int target, int column, int row, WORD current, bool stateKnown,
+                      std::int64_t base, int origin) {
+        const int targetRow = target / width;
+        const int rowStart = targetRow * width;
+        const int lowest = std::max(rowStart, origin + 1);
+        for (int start = target; start >= lowest; --start) {
+            if (start < target && Differ(before[start], after[start])) {
+                break;
+            }
+            const int move = stateKnown ? CursorMoveBytes(column, row, start % width, targetRow)
+                                        : AbsoluteBytes(start % width, targetRow);
+            const std::int64_t cost = base + move + writeCost(start, current, stateKnown);
+            best[static_cast<std::size_t>(start)] = std::min(best[static_cast<std::size_t>(start)], cost);
+        }
+    };
+
+    // From the start state: to the first changed cell.
+    jumpTo(nextChanged[0], cursorColumn, cursorRow, attributes, known, 0, -1);
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t base = best[static_cast<std::size_t>(i)];
+        if (base == kNone) {
+            continue;
+        }
+        const int row = i / width;
+        const int column = i % width;
+        const WORD current = after[i].Attributes;
+        // Straight on to the next cell of the row, changed or not.
+        if (column + 1 < width) {
+            const std::int64_t cost = base + writeCost(i + 1, current, true);
+            best[static_cast<std::size_t>(i) + 1] = std::min(best[static_cast<std::size_t>(i) + 1], cost);
+        }
+        // Or past the unchanged cells to the next changed one, which on
+        // another row needs a move even when it comes next.
+        const int next = nextChanged[static_cast<std::size_t>(i) + 1];
+        if (next < count && (next > i + 1 || column + 1 == width)) {
+            const int cursorAfter = std::min(column + 1, terminalColumns - 1);
+            jumpTo(next, cursorAfter, row, current, true, base, i);
+        }
+    }
+
+    // The frame ends with the last changed cell: rewriting cells after it
+    // only adds bytes.
+    int end = count - 1;
+    while (!Differ(before[end], after[end])) {
+        --end;
+    }
+    known = true;
+    cursorRow = end / width;
+    cursorColumn = std::min(end % width + 1, terminalColumns - 1);
+    attributes = after[end].Attributes;
+    return static_cast<std::size_t>(best[static_cast<std::size_t>(end)]);
+}

@@ -1,0 +1,37 @@
+// The fewest bytes that turn one picture on a terminal into the next, in
+// the model the wire benchmarks hold renderers to: every changed cell's
+// character is written (an unchanged one may be rewritten where that is
+// cheaper than moving past it), cells are written left to right and top
+// to bottom, and between them go the shortest cursor moves and colour
+// codes of the ECMA-48 repertoire that terminals share (CUP, CUF, CUB,
+// CUD, CHA, VPA, CR, LF, BS and SGR). Erasing and repeating codes are not
+// credited: the bound is "what must change", not a compression of it.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/console_api.h"
+
+class WireLowerBound {
+public:
+    // `terminalColumns` wide, the grid at the top left; autowrap off.
+    explicit WireLowerBound(int terminalColumns);
+
+    // Bytes of the cheapest frame from `before` to `after` (grid `width` x
+    // `height`), starting where the previous frame left the cursor and the
+    // colours. The first frame starts from neither being known.
+    std::size_t Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height);
+
+private:
+    int terminalColumns;
+    bool known;
+    int cursorColumn;
+    int cursorRow;
+    WORD attributes;
+};
+
+// The bytes of the cheapest cursor move; exposed for its own checks.
+int CursorMoveBytes(int fromColumn, int fromRow, int toColumn, int toRow);
+// The bytes of the cheapest SGR code from one attribute to another (0 when
+// they show alike).
+int ColourBytes(WORD from, WORD to);

@@ -1,0 +1,27 @@
+// The reference renderer: ncurses (wide-character build) driving a terminal
+// on a file descriptor, as a program written on it would: the whole picture
+// put into stdscr each frame, then one refresh, so that ncurses' own
+// optimisation decides what goes out.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/console_api.h"
+
+struct screen;
+
+class NcursesRenderer {
+public:
+    // Takes the terminal `terminalFd` (not owned) as `terminalType`.
+    NcursesRenderer(int terminalFd, const char* terminalType);
+    ~NcursesRenderer();
+    NcursesRenderer(const NcursesRenderer&) = delete;
+    NcursesRenderer& operator=(const NcursesRenderer&) = delete;
+
+    void Render(const CHAR_INFO* cells, int width, int height);
+
+private:
+    std::FILE* output;
+    std::FILE* input;
+    screen* terminal;
+};

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Prints each benchmark figure beside its reference from the same run.
+
+Reads the JSON files that the benchmark binaries write (--benchmark_out) and
+prints one line per figure: its value, its reference's, the ratio and the
+target, if there is one. Allocation counts are printed as they are.
+"""
+import json
+import re
+import sys
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(paths):
+    runs = {}
+    for path in paths:
+        with open(path) as handle:
+            for run in json.load(handle)["benchmarks"]:
+                if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+                    continue
+                name = re.sub(r"/(manual_time|iterations:\d+|real_time)", "", run["run_name"])
+                runs[name] = run
+    return runs
+
+
+def time_ns(run, manual=False):
+    """Time per iteration: wall time for the manually timed runs (thread
+    CPU time measured by the benchmark itself), CPU time otherwise."""
+    value = run["real_time"] if manual else run["cpu_time"]
+    return value * UNIT_NS[run["time_unit"]]
+
+
+def per_call(run):
+    return time_ns(run) / run.get("calls", 1.0)
+
+
+def per_frame(run):
+    return time_ns(run, manual=True) / run["frames"]
+
+
+def main(paths):
+    runs = load(paths)
+    lines = []
+
+    def pair(label, figure, reference, measure, unit, target=None):
+        if figure not in runs or reference not in runs:
+            lines.append((label, None, None, None, target, unit))
+            return
+        a = measure(runs[figure])
+        b = measure(runs[reference])
+        lines.append((label, a, b, a / b if b else float("inf"), target, unit))
+
+    ns = "ns"
+    pair("DrawSquare call vs empty function", "CallLoop/DrawSquare", "CallLoop/DrawSquareFloor",
+         per_call, ns, 1.3)
+    pair("Clear call vs empty function", "CallLoop/Clear", "CallLoop/ClearFloor", per_call, ns)
+    pair("IsLeftMousePressed call vs empty function", "CallLoop/IsLeftMousePressed",
+         "CallLoop/IsLeftMousePressedFloor", per_call, ns)
+    pair("full frame, null console: Draw+Present vs empty loop", "Frame/Full", "Frame/FullFloor",
+         time_ns, ns, 1.5)
+    pair("Life frame, null console: Draw+Present vs empty loop", "Frame/Life", "Frame/LifeFloor",
+         time_ns, ns)
+    pair("idle pass of the frame loop vs one counter read", "IdlePass", "CounterRead",
+         lambda run: time_ns(run, manual=run["name"].endswith("manual_time")), ns)
+    pair("full frame, terminal, same picture vs empty loop", "Terminal/Frame/Full",
+         "Terminal/Frame/FullFloor", time_ns, ns, 1.5)
+    pair("full frame, terminal, every cell new vs empty loop", "Terminal/Frame/FullChanging",
+         "Terminal/Frame/FullChangingFloor", time_ns, ns, 1.5)
+    pair("  of which Draw alone vs empty loop", "Terminal/Frame/FullChangingDrawOnly",
+         "Terminal/Frame/FullChangingFloor", time_ns, ns)
+    pair("Life running frame, terminal vs empty loop", "Terminal/Frame/LifeRunning",
+         "Terminal/Frame/LifeRunningFloor", time_ns, ns)
+    pair("  of which Draw alone vs empty loop", "Terminal/Frame/LifeRunningDrawOnly",
+         "Terminal/Frame/LifeRunningFloor", time_ns, ns)
+    pair("PollInput, no events vs one poll(2)", "Terminal/PollInput/NoEvents",
+         "Terminal/PollInput/NoEventsFloor", time_ns, ns)
+    pair("PollInput, 100 events vs the one read(2) of them", "Terminal/PollInput/100Events",
+         "Terminal/PollInput/100EventsFloor", time_ns, ns)
+
+    sequences = sorted({name.split("/")[2] for name in runs if name.startswith("Wire/Gridhost/")})
+    bytes_per_frame = lambda run: run["bytes_per_frame"]
+    without_sync = lambda run: run.get("bytes_per_frame_without_sync", run["bytes_per_frame"])
+    for sequence in sequences:
+        ours = "Wire/Gridhost/" + sequence
+        pair(f"{sequence}: bytes/frame vs ncurses", ours, "Wire/Ncurses/" + sequence,
+             bytes_per_frame, "B", 1.0)
+        pair(f"{sequence}: bytes/frame vs lower bound", ours, "Wire/LowerBound/" + sequence,
+             bytes_per_frame, "B", 1.25)
+        pair(f"{sequence}: bytes/frame less sync brackets vs lower bound", ours,
+             "Wire/LowerBound/" + sequence, without_sync, "B", 1.25)
+        pair(f"{sequence}: renderer CPU/frame vs ncurses", ours, "Wire/Ncurses/" + sequence,
+             per_frame, ns, 1.0)
+
+    width = max(len(line[0]) for line in lines)
+    print()
+    print(f"{'figure':<{width}}  {'value':>12}  {'reference':>12}  {'ratio':>7}  target")
+    for label, a, b, ratio, target, unit in lines:
+        if a is None:
+            print(f"{label:<{width}}  {'(not run)':>12}")
+            continue
+        verdict = ""
+        if target is not None:
+            met = ratio <= target if target != 1.0 or "CPU" not in label else ratio < target
+            verdict = f"{'<' if 'CPU' in label else '<='} {target:g}  {'met' if met else 'MISSED'}"
+        print(f"{label:<{width}}  {a:>10.1f}{unit:>2}  {b:>10.1f}{unit:>2}  {ratio:>7.3f}  {verdict}")
+
+    print()
+    print("allocations (counting malloc/calloc/realloc/aligned allocation; operator new and")
+    print("Lua's allocator go through them), target 0 unless noted:")
+    for name, counter, note in [
+        ("CallLoop/DrawSquare", "allocs_per_iter", "per 1000 calls"),
+        ("CallLoop/Clear", "allocs_per_iter", "per 1000 calls"),
+        ("Frame/Full", "allocs_per_iter", "per frame, null console"),
+        ("IdlePass", "allocs_in_loop_per_run", "in the loop, per run of ~5M passes and 10 updates"),
+        ("Terminal/Frame/FullChanging", "allocs_per_iter", "per frame through the terminal"),
+        ("Terminal/Frame/LifeRunning", "allocs_per_iter", "per frame through the terminal"),
+        ("Terminal/PollInput/NoEvents", "allocs_per_iter", "per poll"),
+        ("Terminal/PollInput/100Events", "allocs_per_iter", "per poll; the record array, by design"),
+    ] + [("Wire/Gridhost/" + s, "allocs_per_frame", "per rendered frame") for s in sequences]:
+        run = runs.get(name)
+        value = "(not run)" if run is None else f"{run.get(counter, float('nan')):g}"
+        print(f"  {name:<40} {value:>10}  {note}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

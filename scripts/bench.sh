@@ -1,0 +1,18 @@
+#!/bin/sh
+# Builds the benchmarks (in build/, or $GRIDHOST_BENCH_BUILD) and runs them,
+# then prints every figure beside its reference as a ratio, with its target.
+# Arguments go to each benchmark binary, e.g. --benchmark_repetitions=5.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${GRIDHOST_BENCH_BUILD:-$root/build}
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target \
+    gridhost_bench_script gridhost_bench_terminal gridhost_bench_wire
+out="$build/bench/results"
+mkdir -p "$out"
+for name in script terminal wire; do
+    echo "== gridhost_bench_$name" >&2
+    "$build/bench/gridhost_bench_$name" --benchmark_color=false \
+        --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2
+done
+python3 "$root/bench/ratios.py" "$out/script.json" "$out/terminal.json" "$out/wire.json"
