@@ -32,7 +32,9 @@ const char kEnterModes[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1003h\x1b[?1006h\x
 // Kitty keyboard flags: disambiguate, report event types, all keys as codes.
 const char kPushKeyboard[] = "\x1b[>11u";
 const char kPopKeyboard[] = "\x1b[<u";
-// The reverse of kEnterModes, ending any frame a crash cut short.
+// CAN abandons any sequence that a frame cut short by a signal left open.
+const char kCancel[] = "\x18";
+// The reverse of kEnterModes, ending any synchronized update too.
 const char kLeaveModes[] =
     "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l"
     "\x1b[?25h\x1b[?1049l";
@@ -171,7 +173,10 @@ void TerminalSession::EnterScreen() {
     if (kitty) {
         modes += kPushKeyboard;
     }
-    std::string leave = kitty ? kPopKeyboard : "";
+    std::string leave = kCancel;
+    if (kitty) {
+        leave += kPopKeyboard;
+    }
     leave += kLeaveModes;
     signals->Block();
     Write(terminalFd, modes);

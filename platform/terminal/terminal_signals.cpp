@@ -113,12 +113,13 @@ void Uninstall(int signal) {
     sigaction(signal, &previous[signal], nullptr);
 }
 
+// The signals whose handlers set the terminal up again afterwards. Those
+// that end the process stay open: a write stuck on a stalled terminal must
+// not keep Ctrl+C from working, and the restore they write begins by
+// cancelling any sequence a cut frame left open.
 sigset_t WritingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kEndingSignals) {
-        sigaddset(&set, signal);
-    }
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGCONT);
     sigaddset(&set, SIGWINCH);

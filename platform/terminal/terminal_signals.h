@@ -24,8 +24,8 @@ public:
     bool TakeResized();
     bool TakeResumed();
 
-    // Blocks the signals whose handlers write to the terminal, so that a
-    // frame is never cut by a restore; Unblock undoes it.
+    // Blocks stopping, continuing and resizing, so that a frame or a set-up
+    // is never cut by a suspension's restore; Unblock undoes it.
     void Block();
     void Unblock();
 };
