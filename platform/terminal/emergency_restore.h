@@ -15,7 +15,7 @@ struct EmergencyRestore {
     bool haveSettings = false;
     termios settings{};   // as they were before
     char leave[192] = {};
-    std::size_t leaveLength = 0;  // 0 while no mode of ours is on
+    volatile std::size_t leaveLength = 0;  // 0 while no mode of ours is on
     int captureFd = -1;           // standard output's stand-in, or -1
     off_t shownUpTo = 0;          // how much of it went to the terminal
     volatile std::sig_atomic_t needed = 0;

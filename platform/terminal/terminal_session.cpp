@@ -178,11 +178,14 @@ void TerminalSession::EnterScreen() {
         leave += kPopKeyboard;
     }
     leave += kLeaveModes;
-    signals->Block();
-    Write(terminalFd, modes);
+    // The way out is ready before the way in is taken: a signal from here
+    // on finds it whole (sending it before the modes are on does no harm).
+    restore.leaveLength = 0;
     std::memcpy(restore.leave, leave.data(), leave.size());
     restore.leaveLength = leave.size();
     restore.needed = 1;
+    signals->Block();
+    Write(terminalFd, modes);
     signals->Unblock();
     entered = true;
     UpdateSize();
