@@ -327,6 +327,9 @@ bool TerminalSession::ReadBytes(int timeoutMs) {
         if (ready < 0 && errno == EINTR) {
             break;
         }
+        if ((wait[1].revents & POLLIN) != 0) {
+            signals->DrainWake();  // the flags stay set for HandleSignals
+        }
         if (ready <= 0 || (wait[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             break;
         }

@@ -172,10 +172,14 @@ int TerminalSignals::WakeFd() const {
     return state.wakeRead;
 }
 
-bool TerminalSignals::TakeResized() {
+void TerminalSignals::DrainWake() {
     char drain[64];
     while (read(state.wakeRead, drain, sizeof drain) > 0) {
     }
+}
+
+bool TerminalSignals::TakeResized() {
+    DrainWake();
     if (state.resized == 0) {
         return false;
     }
@@ -184,9 +188,7 @@ bool TerminalSignals::TakeResized() {
 }
 
 bool TerminalSignals::TakeResumed() {
-    char drain[64];
-    while (read(state.wakeRead, drain, sizeof drain) > 0) {
-    }
+    DrainWake();
     if (state.resumed == 0) {
         return false;
     }

@@ -20,6 +20,8 @@ public:
 
     // Readable after any flagged signal; for poll().
     int WakeFd() const;
+    // Empties the wake pipe; the flags stay as they are.
+    void DrainWake();
     // Each returns whether its signal came since the last call, and clears it.
     bool TakeResized();
     bool TakeResumed();
