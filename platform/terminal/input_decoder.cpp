@@ -72,7 +72,8 @@ DWORD KittyControlState(int modifiers) {
 }  // namespace
 
 InputDecoder::InputDecoder()
-    : kittyAnswered(false),
+    : exactKeys(false),
+      kittyAnswered(false),
       deviceAnswered(false),
       interruptRequests(0),
       quitRequests(0),
@@ -93,7 +94,11 @@ InputDecoder::InputDecoder()
       lastX(0),
       lastY(0),
       positionKnown(false),
-      legacy{{VK_RETURN, 0, false, 0}, {VK_ESCAPE, 0, false, 0}, {VK_SPACE, 0, false, 0}} {}
+      legacy{} {
+    legacy[0].virtualKey = VK_RETURN;
+    legacy[1].virtualKey = VK_ESCAPE;
+    legacy[2].virtualKey = VK_SPACE;
+}
 
 void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
                           std::vector<INPUT_RECORD>& out) {
@@ -128,9 +133,12 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
     // otherwise the two records would cancel out within the poll.
     for (int i = 0; i < 3; ++i) {
         if (!releasedNow[i] && !legacy[i].down && legacy[i].pending > 0) {
-            --legacy[i].pending;
-            legacy[i].down = true;
-            out.push_back(KeyRecord(legacy[i].virtualKey, true, legacy[i].controlKeyState));
+            LegacyKey& key = legacy[i];
+            key.controlKeyState = key.states[key.first];
+            key.first = (key.first + 1) % kMaxPendingPresses;
+            --key.pending;
+            key.down = true;
+            out.push_back(KeyRecord(key.virtualKey, true, key.controlKeyState));
         }
     }
 }
@@ -422,6 +430,20 @@ void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
         }
     }
     const DWORD control = KittyControlState(modifiers);
+    if (!exactKeys) {
+        WORD virtualKey = 0;
+        switch (code) {
+        case kKittyEnter: virtualKey = VK_RETURN; break;
+        case kKittyKeypadEnter: virtualKey = VK_RETURN; break;
+        case kKittyEscape: virtualKey = VK_ESCAPE; break;
+        case kKittySpace: virtualKey = VK_SPACE; break;
+        default: return;
+        }
+        if (down) {
+            LegacyPress(virtualKey, control | (code == kKittyKeypadEnter ? ENHANCED_KEY : 0));
+        }
+        return;
+    }
     switch (code) {
     case kKittyEnter:
         out.push_back(KeyRecord(VK_RETURN, down, control));
@@ -458,9 +480,9 @@ void InputDecoder::LegacyPress(WORD virtualKey, DWORD controlKeyState) {
     for (LegacyKey& key : legacy) {
         if (key.virtualKey == virtualKey) {
             if (key.pending < kMaxPendingPresses) {
+                key.states[(key.first + key.pending) % kMaxPendingPresses] = controlKeyState;
                 ++key.pending;
             }
-            key.controlKeyState = controlKeyState;
         }
     }
 }

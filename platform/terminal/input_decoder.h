@@ -34,6 +34,11 @@ public:
     // True while bytes of an unfinished sequence wait for more.
     bool HasPartial() const;
 
+    // Whether key reports in the kitty form are exact (the terminal was
+    // asked for them, with releases): then they pass through as they are.
+    // Otherwise such a report (some terminals send them for modified keys
+    // unasked) is a press without a release, made a legacy press.
+    bool exactKeys;
     // Start-up answers seen so far.
     bool kittyAnswered;      // CSI ? flags u
     bool deviceAnswered;     // CSI ? ... c (primary device attributes)
@@ -64,8 +69,10 @@ private:
     struct LegacyKey {
         WORD virtualKey;
         int pending;   // presses not handed out yet
+        int first;     // where the oldest of them is in `states`
+        DWORD states[kMaxPendingPresses];  // each press's modifier keys
         bool down;     // its key-down went out, its key-up not yet
-        DWORD controlKeyState;
+        DWORD controlKeyState;  // of the press that is down
     };
 
     void Feed(unsigned char byte, std::vector<INPUT_RECORD>& out);

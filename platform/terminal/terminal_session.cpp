@@ -187,6 +187,7 @@ void TerminalSession::EnterScreen() {
     signals->Block();
     Write(terminalFd, modes);
     signals->Unblock();
+    decoder.exactKeys = kitty;
     entered = true;
     UpdateSize();
     renderer.Invalidate();
@@ -201,6 +202,7 @@ void TerminalSession::LeaveScreen() {
     WriteAll(terminalFd, restore.leave, restore.leaveLength);
     restore.leaveLength = 0;
     signals->Unblock();
+    decoder.exactKeys = false;
     entered = false;
     ShowKept();
 }

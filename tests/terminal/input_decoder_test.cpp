@@ -60,8 +60,9 @@ std::vector<INPUT_RECORD> FeedAll(InputDecoder& decoder, const std::string& byte
     return records;
 }
 
-std::string Decoded(const std::string& bytes) {
+std::string Decoded(const std::string& bytes, bool exact) {
     InputDecoder decoder;
+    decoder.exactKeys = exact;
     return Describe(FeedAll(decoder, bytes));
 }
 
@@ -69,6 +70,7 @@ struct Case {
     const char* name;
     std::string bytes;
     std::string expected;
+    bool exact = false;  // the kitty protocol's flags are pushed
 };
 
 const std::vector<Case>& Cases() {
@@ -100,12 +102,15 @@ const std::vector<Case>& Cases() {
         {"overlong numbers saturate", "\x1b[<35;" + std::string(1000, '9') + ";1M", " | M32767,0 b0 f1"},
         {"too many parameters drop the sequence", "\x1b[<35;1;1;1;1;1;1;1;1;1;1M\r", "K13d K13u | "},
         {"old X10 mouse report", "\x1b[M !!\x1b[M#!!", " | M0,0 b0 f1 M0,0 b1 f0 M0,0 b0 f0"},
-        {"kitty Enter press, repeat and release", "\x1b[13u\x1b[13;1:2u\x1b[13;1:3u", "K13d K13d K13u | "},
+        {"kitty Enter press, repeat and release", "\x1b[13u\x1b[13;1:2u\x1b[13;1:3u", "K13d K13d K13u | ", true},
         {"kitty keypad Enter and Escape", "\x1b[57414u\x1b[57414;1:3u\x1b[27u\x1b[27;1:3u",
-         "K13d+enh K13u+enh K27d K27u | "},
-        {"kitty Caps Lock and Num Lock are masked", "\x1b[13;65u\x1b[13;129:3u", "K13d K13u | "},
-        {"kitty Alt+Enter", "\x1b[13;3u", "K13d+alt | "},
-        {"kitty other keys and modifier keys are dropped", "\x1b[97u\x1b[57441;2u\x1b[1;1:3A", " | "},
+         "K13d+enh K13u+enh K27d K27u | ", true},
+        {"kitty Caps Lock and Num Lock are masked", "\x1b[13;65u\x1b[13;129:3u", "K13d K13u | ", true},
+        {"kitty Alt+Enter", "\x1b[13;3u", "K13d+alt | ", true},
+        {"kitty form unasked: a press with a later release", "\x1b[13;2u\x1b[57414u",
+         "K13d+mod K13u+mod K13d+enh K13u+enh | "},
+        {"kitty form unasked: Escape", "\x1b[27;5u\x1b[27;5:3u", "K27d+mod K27u+mod | "},
+        {"kitty other keys and modifier keys are dropped", "\x1b[97u\x1b[57441;2u\x1b[1;1:3A", " | ", true},
         {"bracketed paste is dropped, line breaks too",
          "\x1b[200~one\r\ntwo\x1b[201x\x1b\x1b[20\x1b[201~\r", "K13d K13u | "},
         {"terminal answers and strings are dropped",
@@ -117,7 +122,7 @@ const std::vector<Case>& Cases() {
 
 TEST(InputDecoderTest, DecodesEachCase) {
     for (const Case& c : Cases()) {
-        EXPECT_EQ(Decoded(c.bytes), c.expected) << c.name;
+        EXPECT_EQ(Decoded(c.bytes, c.exact), c.expected) << c.name;
     }
 }
 
@@ -125,6 +130,7 @@ TEST(InputDecoderTest, SplittingAtAnyByteChangesNothing) {
     for (const Case& c : Cases()) {
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
             InputDecoder decoder;
+            decoder.exactKeys = c.exact;
             EXPECT_EQ(Describe(FeedAll(decoder, c.bytes, {cut})), c.expected) << c.name << ", cut at " << cut;
         }
         // Every byte in a poll of its own.
@@ -133,6 +139,7 @@ TEST(InputDecoderTest, SplittingAtAnyByteChangesNothing) {
             cuts.push_back(cut);
         }
         InputDecoder decoder;
+        decoder.exactKeys = c.exact;
         EXPECT_EQ(Describe(FeedAll(decoder, c.bytes, cuts)), c.expected) << c.name << ", byte by byte";
     }
 }
@@ -217,7 +224,7 @@ TEST(InputDecoderTest, AMegabytePasteLeavesNoTraceAndNoBacklog) {
         paste += "line of text \x1b\r\n";
     }
     paste += "\x1b[201~";
-    EXPECT_EQ(Decoded(paste + "\x1b[<35;2;2M"), " | M1,1 b0 f1");
+    EXPECT_EQ(Decoded(paste + "\x1b[<35;2;2M", false), " | M1,1 b0 f1");
     // Unbracketed, a megabyte of text is dropped just as fast, Enter
     // presses kept to a bound.
     InputDecoder decoder;
