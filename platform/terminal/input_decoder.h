@@ -86,7 +86,6 @@ private:
     void Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out);
     void StartCsi();
     void LegacyPress(WORD virtualKey, DWORD controlKeyState);
-    void ReleaseLegacyKeys(std::vector<INPUT_RECORD>& out);
     int Param(int index, int sub, int fallback) const;
 
     State state;
