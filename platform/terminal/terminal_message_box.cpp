@@ -1,6 +1,7 @@
 // The message box of the terminal session: drawn over the picture, it holds
 // the thread until Enter, Space, Escape or a click on OK.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
