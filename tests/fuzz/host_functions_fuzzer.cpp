@@ -77,26 +77,37 @@ void MakeSandbox() {
     std::atexit(RemoveSandbox);
 }
 
+const char* const kNames[10] = {
+    "LoadFile", "GetCursorPosition", "IsEscapePressed", "IsEnterPressed", "IsRightMousePressed",
+    "IsLeftMousePressed", "WriteDebug", "DrawSquare", "Clear", "IsLeftMouseClicked",
+};
+
+// How many results each gives.
+const int kResults[10] = {0, 2, 1, 1, 1, 1, 0, 0, 0, 1};
+
 struct Host {
     Host() : L(nullptr) {
         MakeSandbox();
         L = luaL_newstate();
         luaL_openlibs(L);
         InstallScriptEnvironment(L, &console);
+        // A line of script for each function, calling it by its global
+        // name as scripts do, so that errors carry the name and position.
+        for (int i = 0; i < 10; ++i) {
+            const std::string line = std::string("local a, b = ") + kNames[i] + "(...) return a, b";
+            Check(luaL_loadbuffer(L, line.data(), line.size(), "=call") == 0, "a call line");
+            callers[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
     }
     Console console;
     lua_State* L;
+    int callers[10];
 };
 
 Host& TheHost() {
     static Host* host = new Host();  // lives to the end of the process
     return *host;
 }
-
-const char* const kNames[10] = {
-    "LoadFile", "GetCursorPosition", "IsEscapePressed", "IsEnterPressed", "IsRightMousePressed",
-    "IsLeftMousePressed", "WriteDebug", "DrawSquare", "Clear", "IsLeftMouseClicked",
-};
 
 // What each function tests, in argument order: 'n' a number, 's' a string.
 const char* const kArguments[10] = {"s", "", "", "", "", "", "s", "nnsnn", "", ""};
@@ -179,9 +190,18 @@ bool SameCell(const Cell& a, const Cell& b) {
 
 void CallOnce(Host& host, FuzzInput& in) {
     lua_State* L = host.L;
-    const int function = in.Byte() % 10;
+    const std::uint8_t head = in.Byte();
+    const int function = head % 10;
+    // From C, as the library calls it, or from a line of script.
+    const bool fromScript = head >= 160;
+    const std::string prefix = fromScript ? "call:1: " : "";
+    const std::string calledAs = fromScript ? kNames[function] : "?";
     const int count = in.Byte() % 7;
-    lua_getglobal(L, kNames[function]);
+    if (fromScript) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, host.callers[function]);
+    } else {
+        lua_getglobal(L, kNames[function]);
+    }
     for (int i = 1; i <= count; ++i) {
         PushArgument(L, in, function == 0 && i == 1);
     }
@@ -194,7 +214,7 @@ void CallOnce(Host& host, FuzzInput& in) {
         const int index = base + 1 + static_cast<int>(i);
         if (!Acceptable(L, index, tests[i])) {
             const char* expected = tests[i] == 'n' ? "number" : "string";
-            error = "bad argument #" + std::to_string(i + 1) + " to '?' (" + expected +
+            error = prefix + "bad argument #" + std::to_string(i + 1) + " to '" + calledAs + "' (" + expected +
                     " expected, got " + luaL_typename(L, index) + ")";
         }
     }
@@ -220,6 +240,14 @@ void CallOnce(Host& host, FuzzInput& in) {
     fuzz_platform::ForgetDebugWrites();
 
     const int status = lua_pcall(L, count, LUA_MULTRET, 0);
+    if (status == 0 && fromScript) {
+        // The line gives two values: the function's results, then nils.
+        Check(lua_gettop(L) == 2, "the call line gives two values");
+        for (int i = kResults[function] + 1; i <= 2; ++i) {
+            Check(lua_isnil(L, i), "no more results than promised");
+        }
+        lua_settop(L, kResults[function]);
+    }
     const int results = lua_gettop(L);
 
     if (function == 0 && error.empty()) {
@@ -239,7 +267,8 @@ void CallOnce(Host& host, FuzzInput& in) {
         } else {
             Check(status != 0 && lua_isstring(L, -1), "LoadFile of a bad file fails", name);
             const std::string message = lua_tostring(L, -1);
-            Check(message.rfind("bad argument #1 to '?' (", 0) == 0 && message.back() == ')',
+            Check(message.rfind(prefix + "bad argument #1 to '" + calledAs + "' (", 0) == 0 &&
+                      message.back() == ')',
                   "LoadFile's message", message);
         }
         lua_settop(L, 0);
