@@ -158,6 +158,18 @@ TEST(TmuxEndToEndTest, APanicShowsItsBoxThenEndsWithStatusOne) {
     EXPECT_NE(pane.Capture().find("Lua panic!: undefined Update"), std::string::npos) << pane.Capture();
 }
 
+TEST(TmuxEndToEndTest, CtrlCWhileABoxIsOpenRestoresAndKeepsTheReport) {
+    ProgramRun run("function Update() error('interrupted box', 0) end\n"
+                   "function Draw() DrawSquare(1, 1, 'D', Colors.White, Colors.Black) end\n");
+    TmuxPane& pane = *run.pane;
+    ASSERT_TRUE(pane.WaitForText("interrupted box"));
+    pane.SendKeys("C-c");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 128 + SIGINT);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+    EXPECT_NE(pane.Capture().find("Lua error!: interrupted box"), std::string::npos) << pane.Capture();
+}
+
 TEST(TmuxEndToEndTest, AClickOnOkClosesTheBoxAndOnlyThere) {
     ProgramRun run("error('clicked away', 0)\n");
     TmuxPane& pane = *run.pane;
