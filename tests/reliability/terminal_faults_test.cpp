@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "tests/reliability/host_run.h"
@@ -91,6 +92,37 @@ TEST_F(TerminalFaults, FlowControlKeysCannotFreezeTheOutput) {
     kill(child.Pid(), SIGTERM);
     ASSERT_TRUE(child.WaitForExit());
     EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+}
+
+TEST_F(TerminalFaults, ScriptFaultsAreShownInABoxAndTheTerminalRestored) {
+    const struct {
+        const char* kind;
+        const char* make;  // shell commands that make the start file
+        const char* text;  // in the box
+    } runs[] = {
+        {"missing", "true", "cannot open FilesToLoad.lua: No such file or directory"},
+        {"a directory", "mkdir FilesToLoad.lua", "cannot read FilesToLoad.lua: Is a directory"},
+        {"binary garbage", "printf '\\177ELF\\002\\001\\000\\000' > FilesToLoad.lua",
+         "unexpected symbol near 'char(127)'"},
+        {"runaway recursion",
+         "echo 'function Update() end function Draw() local function f() return 1 + f() end f() end' "
+         "> FilesToLoad.lua",
+         "FilesToLoad.lua:1: stack overflow"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.kind);
+        ASSERT_EQ(std::system((std::string("rm -rf FilesToLoad.lua && ") + run.make).c_str()), 0);
+        PtyChild child(ProgramPath(), scratch.Path(), ChildOptions());
+        ASSERT_TRUE(child.WaitForOutput("Lua error!")) << child.Output();
+        ASSERT_TRUE(child.WaitForOutput(run.text)) << child.Output();
+        child.ReadFor(200);
+        child.Write("\r");
+        ASSERT_TRUE(child.WaitForExit());
+        ASSERT_TRUE(WIFEXITED(child.Status()));
+        EXPECT_EQ(WEXITSTATUS(child.Status()), 0);
+        EXPECT_GT(child.Output().rfind(kLeft), child.Output().rfind(kEntered));
+        EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+    }
 }
 
 // Lua's pattern matcher recurses once per pattern item without a limit, so
