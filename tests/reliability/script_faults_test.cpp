@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ void ExpectOrderlyEnd(int status) {
 TEST_F(ScriptFaults, BadStartFileIsReportedOnceAndTheLoopNeverRuns) {
     for (const BadFile& bad : BadFiles()) {
         SCOPED_TRACE(bad.kind);
-        std::system("rm -rf FilesToLoad.lua");
+        std::filesystem::remove_all("FilesToLoad.lua");
         bad.make("FilesToLoad.lua");
         const int status = RunHostToEnd();
         EXPECT_EQ(BoxesShown(), "Lua error!|" + bad.message("FilesToLoad.lua") + "|48\n");
@@ -103,7 +104,7 @@ TEST_F(ScriptFaults, BadFileGivenToLoadFileIsItsArgumentError) {
               "function Draw() end\n");
     for (const BadFile& bad : BadFiles()) {
         SCOPED_TRACE(bad.kind);
-        std::system("rm -rf target");
+        std::filesystem::remove_all("target");
         bad.make("target");
         const int status = RunHostToEnd();
         EXPECT_EQ(BoxesShown(), "Lua error!|FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (" +
