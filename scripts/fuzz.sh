@@ -31,8 +31,14 @@ for target in $targets; do
     seeds="$root/tests/fuzz/corpus/$target"
     found="$build/corpus/$target"
     mkdir -p "$found"
+    # The host function target keeps one Lua state from input to input, so
+    # its allocations never balance within one input; leaks are still
+    # looked for when the run ends.
+    extra=""
+    [ "$target" = host_functions ] && extra="-detect_leaks=0"
     echo "fuzz: $target for $seconds s"
-    "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    # shellcheck disable=SC2086
+    "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 $extra \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
         "$found" "$seeds" 2>"$build/fuzz-$target.log" || {
         tail -n 60 "$build/fuzz-$target.log" >&2
