@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +95,113 @@ bool Differ(const CHAR_INFO& a, const CHAR_INFO& b) {
     return aChar != bChar || (a.Attributes & shown) != (b.Attributes & shown);
 }
 
+// The same moves and codes as bytes, for the frame itself; each builder
+// picks the same candidate as the byte count above (the check that plays
+// the frames in a terminal emulator also compares the lengths).
+std::string Csi(int parameter, bool omitOne, char final) {
+    std::string code = "\x1b[";
+    if (!(omitOne && parameter == 1)) {
+        code += std::to_string(parameter);
+    }
+    code.push_back(final);
+    return code;
+}
+
+std::string Shortest(std::initializer_list<std::string> candidates) {
+    std::string best = *candidates.begin();
+    for (const std::string& candidate : candidates) {
+        if (candidate.size() < best.size()) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+std::string HorizontalMove(int from, int to) {
+    if (from == to) {
+        return "";
+    }
+    const std::string absolute = Csi(to + 1, true, 'G');
+    const std::string carriage = to == 0 ? "\r" : "\r" + Csi(to, true, 'C');
+    if (to > from) {
+        return Shortest({absolute, Csi(to - from, true, 'C'), carriage});
+    }
+    return Shortest({absolute, Csi(from - to, true, 'D'), std::string(static_cast<std::size_t>(from - to), '\b'), carriage});
+}
+
+std::string VerticalMove(int from, int to) {
+    if (from == to) {
+        return "";
+    }
+    const std::string absolute = Csi(to + 1, true, 'd');
+    if (to < from) {
+        return Shortest({Csi(from - to, true, 'A'), absolute});
+    }
+    return Shortest({std::string(static_cast<std::size_t>(to - from), '\n'), Csi(to - from, true, 'B'), absolute});
+}
+
+std::string AbsoluteMove(int column, int row) {
+    std::string code = "\x1b[";
+    if (row != 0) {
+        code += std::to_string(row + 1);
+    }
+    if (column != 0) {
+        code += ";" + std::to_string(column + 1);
+    }
+    return code + "H";
+}
+
+std::string CursorMove(int fromColumn, int fromRow, int toColumn, int toRow) {
+    return Shortest({AbsoluteMove(toColumn, toRow),
+                     VerticalMove(fromRow, toRow) + HorizontalMove(fromColumn, toColumn)});
+}
+
+int AnsiColour(int index) {
+    return ((index & 4) != 0 ? 1 : 0) | (index & 2) | ((index & 1) != 0 ? 4 : 0);
+}
+
+std::string Colour(WORD from, WORD to, bool fromKnown) {
+    std::vector<std::string> codes;
+    const int foreground = to & 0x0F;
+    const int background = (to >> 4) & 0x0F;
+    if (!fromKnown || (from & 0x0F) != foreground) {
+        codes.push_back(std::to_string(((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground)));
+    }
+    if (!fromKnown || ((from >> 4) & 0x0F) != background) {
+        codes.push_back(std::to_string(((background & 8) != 0 ? 100 : 40) + AnsiColour(background)));
+    }
+    const bool reverse = (to & COMMON_LVB_REVERSE_VIDEO) != 0;
+    const bool underline = (to & COMMON_LVB_UNDERSCORE) != 0;
+    if (fromKnown ? reverse != ((from & COMMON_LVB_REVERSE_VIDEO) != 0) : reverse) {
+        codes.push_back(reverse ? "7" : "27");
+    }
+    if (fromKnown ? underline != ((from & COMMON_LVB_UNDERSCORE) != 0) : underline) {
+        codes.push_back(underline ? "4" : "24");
+    }
+    if (codes.empty()) {
+        return "";
+    }
+    std::string code = "\x1b[";
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        code += (i == 0 ? "" : ";") + codes[i];
+    }
+    return code + "m";
+}
+
+void AppendGlyph(WCHAR unit, std::string& out) {
+    const unsigned code = unit == 0 ? ' ' : unit;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
 }  // namespace
 
 int CursorMoveBytes(int fromColumn, int fromRow, int toColumn, int toRow) {
@@ -130,7 +239,7 @@ WireLowerBound::WireLowerBound(int terminalColumns)
     : terminalColumns(terminalColumns), known(false), cursorColumn(0), cursorRow(0), attributes(0) {}
 
 std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width,
-                                  int height) {
+                                  int height, std::string* bytes) {
     const int count = width * height;
     // nextChanged[i]: the first changed cell at or after i (count if none).
     std::vector<int> nextChanged(static_cast<std::size_t>(count) + 1, count);
@@ -147,6 +256,7 @@ std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* afte
     // cell i and cell i itself, leaving the cursor after it and the colours
     // at its own.
     std::vector<std::int64_t> best(static_cast<std::size_t>(count), kNone);
+    steps.assign(static_cast<std::size_t>(count), Step{false, -1});
 
     auto writeCost = [&](int i, WORD current, bool currentKnown) {
         const WORD wanted = after[i].Attributes;
@@ -168,7 +278,10 @@ std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* afte
             const int move = stateKnown ? CursorMoveBytes(column, row, start % width, targetRow)
                                         : AbsoluteBytes(start % width, targetRow);
             const std::int64_t cost = base + move + writeCost(start, current, stateKnown);
-            best[static_cast<std::size_t>(start)] = std::min(best[static_cast<std::size_t>(start)], cost);
+            if (cost < best[static_cast<std::size_t>(start)]) {
+                best[static_cast<std::size_t>(start)] = cost;
+                steps[static_cast<std::size_t>(start)] = Step{false, origin};
+            }
         }
     };
 
@@ -185,7 +298,10 @@ std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* afte
         // Straight on to the next cell of the row, changed or not.
         if (column + 1 < width) {
             const std::int64_t cost = base + writeCost(i + 1, current, true);
-            best[static_cast<std::size_t>(i) + 1] = std::min(best[static_cast<std::size_t>(i) + 1], cost);
+            if (cost < best[static_cast<std::size_t>(i) + 1]) {
+                best[static_cast<std::size_t>(i) + 1] = cost;
+                steps[static_cast<std::size_t>(i) + 1] = Step{true, i};
+            }
         }
         // Or past the unchanged cells to the next changed one, which on
         // another row needs a move even when it comes next.
@@ -202,9 +318,40 @@ std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* afte
     while (!Differ(before[end], after[end])) {
         --end;
     }
+    if (bytes != nullptr) {
+        AppendFrame(after, width, end, *bytes);
+    }
     known = true;
     cursorRow = end / width;
     cursorColumn = std::min(end % width + 1, terminalColumns - 1);
     attributes = after[end].Attributes;
     return static_cast<std::size_t>(best[static_cast<std::size_t>(end)]);
+}
+
+void WireLowerBound::AppendFrame(const CHAR_INFO* after, int width, int end,
+                                 std::string& bytes) const {
+    // The cells written, in order: each step names the cell before it.
+    std::vector<int> order;
+    for (int i = end; i >= 0; i = steps[static_cast<std::size_t>(i)].origin) {
+        order.push_back(i);
+    }
+    std::reverse(order.begin(), order.end());
+    bool stateKnown = known;
+    int column = cursorColumn;
+    int row = cursorRow;
+    WORD current = attributes;
+    for (const int i : order) {
+        const int targetColumn = i % width;
+        const int targetRow = i / width;
+        if (!steps[static_cast<std::size_t>(i)].straight) {
+            bytes += stateKnown ? CursorMove(column, row, targetColumn, targetRow)
+                                : AbsoluteMove(targetColumn, targetRow);
+        }
+        bytes += Colour(current, after[i].Attributes, stateKnown);
+        AppendGlyph(after[i].Char.UnicodeChar, bytes);
+        stateKnown = true;
+        current = after[i].Attributes;
+        row = targetRow;
+        column = std::min(targetColumn + 1, terminalColumns - 1);
+    }
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/console_api.h"
 
@@ -19,15 +21,28 @@ public:
 
     // Bytes of the cheapest frame from `before` to `after` (grid `width` x
     // `height`), starting where the previous frame left the cursor and the
-    // colours. The first frame starts from neither being known.
-    std::size_t Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height);
+    // colours. The first frame starts from neither being known. With
+    // `bytes`, that frame itself is appended to it, so that a terminal
+    // emulator can show that the bound is a real frame.
+    std::size_t Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height,
+                      std::string* bytes = nullptr);
 
 private:
+    // How the cheapest way to cell i got there: from the cell before it,
+    // or by a move from just after cell `origin` (-1: the frame's start).
+    struct Step {
+        bool straight;
+        int origin;
+    };
+
+    void AppendFrame(const CHAR_INFO* after, int width, int end, std::string& bytes) const;
+
     int terminalColumns;
     bool known;
     int cursorColumn;
     int cursorRow;
     WORD attributes;
+    std::vector<Step> steps;
 };
 
 // The bytes of the cheapest cursor move; exposed for its own checks.

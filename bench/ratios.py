@@ -62,7 +62,7 @@ def main(paths):
     pair("Life frame, null console: Draw+Present vs empty loop", "Frame/Life", "Frame/LifeFloor",
          time_ns, ns)
     pair("idle pass of the frame loop vs one counter read", "IdlePass", "CounterRead",
-         lambda run: time_ns(run, manual=run["name"].endswith("manual_time")), ns)
+         lambda run: time_ns(run, manual=run["run_name"].endswith("manual_time")), ns)
     pair("full frame, terminal, same picture vs empty loop", "Terminal/Frame/Full",
          "Terminal/Frame/FullFloor", time_ns, ns, 1.5)
     pair("full frame, terminal, every cell new vs empty loop", "Terminal/Frame/FullChanging",

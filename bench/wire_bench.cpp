@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/emulated_screen.h"
 #include "bench/frame_sequences.h"
 #include "bench/lower_bound.h"
 #include "bench/ncurses_renderer.h"
@@ -87,17 +88,34 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
     state.counters["bytes_per_frame"] = bytes / MeasuredFrames(state, *sequence);
 }
 
-// Not a timing: the counter is the figure.
+// Not a timing: the counter is the figure. Each bound's frame is also
+// played in a terminal emulator, which must then show the picture: the
+// bound is a frame that works, and its length is the one counted.
 void LowerBound(benchmark::State& state, const FrameSequence* sequence) {
     double bytes = 0.0;
     for (auto _ : state) {
         WireLowerBound bound(kTerminalColumns);
+        EmulatedScreen screen(kTerminalColumns, kTerminalRows);
         const std::vector<CHAR_INFO> blank(kGridCells, CHAR_INFO{});
-        bound.Frame(blank.data(), sequence->pictures[0].data(), kGridWidth, kGridHeight);
-        for (std::size_t f = 1; f < sequence->pictures.size(); ++f) {
-            bytes += static_cast<double>(bound.Frame(sequence->pictures[f - 1].data(),
-                                                     sequence->pictures[f].data(), kGridWidth,
-                                                     kGridHeight));
+        std::string frame;
+        for (std::size_t f = 0; f < sequence->pictures.size(); ++f) {
+            const CHAR_INFO* before = f == 0 ? blank.data() : sequence->pictures[f - 1].data();
+            frame.clear();
+            const std::size_t counted =
+                bound.Frame(before, sequence->pictures[f].data(), kGridWidth, kGridHeight, &frame);
+            screen.Feed(frame);
+            std::string difference;
+            if (counted != frame.size() ||
+                !screen.Shows(sequence->pictures[f].data(), kGridWidth, kGridHeight, difference)) {
+                state.SkipWithError(("the bound's frame " + std::to_string(f) + " is wrong (" +
+                                     std::to_string(counted) + " counted, " +
+                                     std::to_string(frame.size()) + " written; " + difference + ")")
+                                        .c_str());
+                return;
+            }
+            if (f > 0) {
+                bytes += static_cast<double>(counted);
+            }
         }
     }
     state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);

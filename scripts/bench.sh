@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRIDHOST_BENCH_BUILD:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
-    gridhost_bench_script gridhost_bench_terminal gridhost_bench_wire
+    gridhost_bench_script gridhost_bench_terminal gridhost_bench_wire >&2
 out="$build/bench/results"
 mkdir -p "$out"
 for name in script terminal wire; do
