@@ -30,11 +30,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        // Xvfb writes the number and its newline in two writes and dies if
+        // the pipe is closed between them, so read up to the newline.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
         close(fds[0]);
-        if (got > 0) {
-            display = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n' ? 1 : 0)));
+        if (c == '\n' && !number.empty()) {
+            display = ":" + number;
         }
     }
     ~VirtualDisplay() {
