@@ -15,14 +15,7 @@
 
 #include "tests/reliability/host_run.h"
 #include "tests/reliability/pty_child.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GRIDHOST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GRIDHOST_ASAN 1
-#endif
-#endif
+#include "tests/reliability/sanitizer_build.h"
 
 namespace {
 
