@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the benchmarks (in build/, or $GRIDHOST_BENCH_BUILD) and runs them,
 # then prints every figure beside its reference as a ratio, with its target.
-# Arguments go to each benchmark binary, e.g. --benchmark_repetitions=5.
+# Each benchmark runs five times, interleaved at random with the others, so
+# that a figure and its reference see the same load on a shared machine; the
+# table uses the medians. Arguments go to each benchmark binary after these
+# defaults and override them, e.g. --benchmark_repetitions=9.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRIDHOST_BENCH_BUILD:-$root/build}
@@ -13,6 +16,7 @@ mkdir -p "$out"
 for name in script terminal wire; do
     echo "== gridhost_bench_$name" >&2
     "$build/bench/gridhost_bench_$name" --benchmark_color=false \
+        --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
         --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2
 done
 python3 "$root/bench/ratios.py" "$out/script.json" "$out/terminal.json" "$out/wire.json"
