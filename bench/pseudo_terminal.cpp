@@ -6,8 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
 
 namespace {
 
@@ -18,29 +17,29 @@ constexpr std::size_t kMarkerSize = sizeof kMarker;
 
 }  // namespace
 
-void WriteWhole(int fd, const char* data, std::size_t size) {
+bool WriteWhole(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            std::perror("write");
-            std::abort();
+            return false;
         }
         data += written;
         size -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
 PseudoTerminal::PseudoTerminal(int columns, int rows)
-    : master(-1), slave(-1), markers(0), bytes(0), settledBytes(0), stopping(false) {
+    : master(-1), slave(-1), failed(false), markers(0), bytes(0), settledBytes(0), stopping(false) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        std::perror("openpty");
-        std::abort();
+        failed = true;
+        return;
     }
     termios modes;
     tcgetattr(slave, &modes);
@@ -50,19 +49,38 @@ PseudoTerminal::PseudoTerminal(int columns, int rows)
 }
 
 PseudoTerminal::~PseudoTerminal() {
+    if (master < 0) {
+        return;
+    }
     stopping = true;
     drain.join();
     close(slave);
     close(master);
 }
 
+void PseudoTerminal::Write(const std::string& bytes) {
+    if (!failed && !WriteWhole(slave, bytes.data(), bytes.size())) {
+        failed = true;
+    }
+}
+
 std::size_t PseudoTerminal::Settle() {
+    if (failed) {
+        return 0;
+    }
     std::unique_lock<std::mutex> lock(mutex);
     const std::uint64_t wanted = markers + 1;
     lock.unlock();
-    WriteWhole(slave, reinterpret_cast<const char*>(kMarker), kMarkerSize);
+    if (!WriteWhole(slave, reinterpret_cast<const char*>(kMarker), kMarkerSize)) {
+        failed = true;
+        return 0;
+    }
     lock.lock();
-    markerSeen.wait(lock, [&] { return markers >= wanted; });
+    // The marker comes through at once unless something is badly wrong.
+    if (!markerSeen.wait_for(lock, std::chrono::seconds(10), [&] { return markers >= wanted; })) {
+        failed = true;
+        return 0;
+    }
     const std::size_t frame = static_cast<std::size_t>(bytes - settledBytes);
     settledBytes = bytes;
     return frame;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class PseudoTerminal {
@@ -23,15 +24,21 @@ public:
     // The side the terminal emulator would read from and type into.
     int Emulator() const { return master; }
 
+    // Writes all of `bytes` to the terminal side.
+    void Write(const std::string& bytes);
     // Waits until everything written so far has come through and returns
     // the bytes that came through since the previous call.
     std::size_t Settle();
+    // The terminal could not be opened, a write failed or a frame never
+    // came through; the figures are then worthless.
+    bool Failed() const { return failed; }
 
 private:
     void Drain();
 
     int master;
     int slave;
+    bool failed;
     std::mutex mutex;
     std::condition_variable markerSeen;
     std::uint64_t markers;       // markers seen by the drain thread
@@ -43,5 +50,6 @@ private:
     std::thread drain;
 };
 
-// Writes all of `size` bytes, retrying short writes and EINTR.
-void WriteWhole(int fd, const char* data, std::size_t size);
+// Writes all of `size` bytes, retrying short writes and EINTR; false on
+// any other failure.
+bool WriteWhole(int fd, const char* data, std::size_t size);

@@ -69,5 +69,8 @@ void Frame(benchmark::State& state, const char* draw, bool present, PseudoTermin
     if (terminal != nullptr) {
         state.counters["bytes_per_frame"] =
             static_cast<double>(terminal->Settle()) / static_cast<double>(state.iterations());
+        if (terminal->Failed()) {
+            state.SkipWithError("the pseudo-terminal failed");
+        }
     }
 }

@@ -36,14 +36,19 @@ std::string MouseMoves() {
 }
 
 // Types `bytes` into the terminal and waits until all of them wait on
-// standard input.
-void Type(const PseudoTerminal& terminal, const std::string& bytes) {
-    WriteWhole(terminal.Emulator(), bytes.data(), bytes.size());
+// standard input; false when they could not be typed.
+bool Type(const PseudoTerminal& terminal, const std::string& bytes) {
+    if (!WriteWhole(terminal.Emulator(), bytes.data(), bytes.size())) {
+        return false;
+    }
     int waiting = 0;
-    while (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 &&
-           static_cast<std::size_t>(waiting) < bytes.size()) {
+    while (ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0) {
+        if (static_cast<std::size_t>(waiting) >= bytes.size()) {
+            return true;
+        }
         usleep(20);
     }
+    return false;
 }
 
 void PollNoEvents(benchmark::State& state) {
@@ -70,7 +75,10 @@ void Poll100Events(benchmark::State& state, const PseudoTerminal* terminal) {
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Type(*terminal, moves);
+        if (!Type(*terminal, moves)) {
+            state.SkipWithError("the mouse movements could not be typed");
+            break;
+        }
         console.cursorX = 0;
         const std::uint64_t before = AllocationCount();
         state.ResumeTiming();
@@ -90,7 +98,10 @@ void Read100EventsFloor(benchmark::State& state, const PseudoTerminal* terminal)
     char buffer[8192];
     for (auto _ : state) {
         state.PauseTiming();
-        Type(*terminal, moves);
+        if (!Type(*terminal, moves)) {
+            state.SkipWithError("the mouse movements could not be typed");
+            break;
+        }
         state.ResumeTiming();
         benchmark::DoNotOptimize(read(STDIN_FILENO, buffer, sizeof buffer));
     }
@@ -116,10 +127,15 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         PseudoTerminal terminal(100, 30);
-        std::fflush(stdout);
-        dup2(terminal.Terminal(), STDIN_FILENO);
-        dup2(terminal.Terminal(), STDOUT_FILENO);
-        setenv("TERM", "xterm-256color", 1);
+        if (terminal.Failed()) {
+            std::cerr << "no pseudo-terminal to run in\n";
+            status = 1;
+        } else {
+            std::fflush(stdout);
+            dup2(terminal.Terminal(), STDIN_FILENO);
+            dup2(terminal.Terminal(), STDOUT_FILENO);
+            setenv("TERM", "xterm-256color", 1);
+        }
 
         // Each frame against the same Lua loop calling Empty; the Draw-only
         // runs split a frame into its Draw and its Present.
@@ -147,7 +163,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Terminal/PollInput/100Events", Poll100Events, &terminal);
         benchmark::RegisterBenchmark("Terminal/PollInput/100EventsFloor", Read100EventsFloor, &terminal);
         benchmark::RegisterBenchmark("Terminal/CounterRead", TerminalCounterRead);
-        benchmark::RunSpecifiedBenchmarks();
+        if (status == 0) {
+            benchmark::RunSpecifiedBenchmarks();
+        }
         benchmark::Shutdown();
         std::cout.flush();
     }

@@ -44,7 +44,7 @@ void Gridhost(benchmark::State& state, const FrameSequence* sequence) {
     for (auto _ : state) {
         out.clear();
         renderer.Render(sequence->pictures[0].data(), kGridWidth, kGridHeight, out);
-        WriteWhole(terminal.Terminal(), out.data(), out.size());
+        terminal.Write(out);
         terminal.Settle();
         double cpu = 0.0;
         for (std::size_t f = 1; f < sequence->pictures.size(); ++f) {
@@ -52,13 +52,17 @@ void Gridhost(benchmark::State& state, const FrameSequence* sequence) {
             const double start = ThreadCpuSeconds();
             out.clear();
             renderer.Render(sequence->pictures[f].data(), kGridWidth, kGridHeight, out);
-            WriteWhole(terminal.Terminal(), out.data(), out.size());
+            terminal.Write(out);
             cpu += ThreadCpuSeconds() - start;
             allocations += AllocationCount() - allocationsBefore;
             bytes += static_cast<double>(terminal.Settle());
             framesWithOutput += out.empty() ? 0.0 : 1.0;
         }
         state.SetIterationTime(cpu);
+    }
+    if (terminal.Failed()) {
+        state.SkipWithError("the pseudo-terminal failed");
+        return;
     }
     const double frames = MeasuredFrames(state, *sequence);
     state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);
@@ -83,6 +87,10 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
             bytes += static_cast<double>(terminal.Settle());
         }
         state.SetIterationTime(cpu);
+    }
+    if (terminal.Failed()) {
+        state.SkipWithError("the pseudo-terminal failed");
+        return;
     }
     state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);
     state.counters["bytes_per_frame"] = bytes / MeasuredFrames(state, *sequence);
