@@ -17,6 +17,15 @@ const std::uint16_t kControlGlyphs[32] = {
 };
 constexpr std::uint16_t kDeleteGlyph = 0x2302;
 
+// One column in the C library's tables but none in others that terminals
+// use (libvterm's, older xterm's): the prepended concatenation marks, which
+// are format characters, and two whose category recent Unicode changed from
+// combining. Written as they are, they shift or smear the cells around them.
+const std::uint16_t kDisputedWidth[] = {
+    0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD, 0x06DE,
+    0x070F, 0x0890, 0x0891, 0x08E2, 0x1734,
+};
+
 bool IsControlOrSurrogate(std::uint32_t unit) {
     return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000);
 }
@@ -50,6 +59,9 @@ GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
     if (utf8 != static_cast<locale_t>(0)) {
         uselocale(previous);
         freelocale(utf8);
+    }
+    for (const std::uint16_t unit : kDisputedWidth) {
+        oneColumn[unit / 8] &= static_cast<std::uint8_t>(~(1u << (unit % 8)));
     }
 }
 
