@@ -212,6 +212,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::string out;
         renderer.Render(cells.data(), kWidth, kHeight, out);
+        if (std::getenv("RENDERER_FUZZ_OPS") != nullptr) {
+            std::string shown;
+            for (char c : out) {
+                shown += (c == 0x1b) ? std::string("^[") : std::string(1, c);
+            }
+            std::fprintf(stderr, "op %d on %dx%d: %s\n", op, emulator.columns, emulator.rows, shown.c_str());
+        }
         CheckBytes(out);
         Check(out.empty() || (out.rfind("\x1b[?2026h", 0) == 0 &&
                               out.size() >= 16 && out.compare(out.size() - 8, 8, "\x1b[?2026l") == 0),

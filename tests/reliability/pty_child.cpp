@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -32,8 +33,18 @@ PtyChild::PtyChild(const std::string& program, const std::string& directory, con
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
-    pid = forkpty(&master, nullptr, nullptr, &size);
+    // The settings are read before the child exists, which changes them.
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        return;
+    }
+    tcgetattr(slave, &before);
+    pid = fork();
     if (pid == 0) {
+        close(master);
+        if (login_tty(slave) != 0) {
+            _exit(126);
+        }
         if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
@@ -65,7 +76,7 @@ PtyChild::PtyChild(const std::string& program, const std::string& directory, con
         execv(arguments[0], arguments.data());
         _exit(127);
     }
-    tcgetattr(master, &before);
+    close(slave);
 }
 
 PtyChild::~PtyChild() {

@@ -176,8 +176,11 @@ Detached RunDetached(const std::string& directory, Input input) {
     close(out[1]);
     close(err[1]);
     close(in[0]);
+    // The program may have ended, or never read, before this arrives.
+    signal(SIGPIPE, SIG_IGN);
     const std::string garbage = "\x1b[<0;5;5M\r\x1b[13u\x13\x11 junk";
     (void)!write(in[1], garbage.data(), garbage.size());
+    signal(SIGPIPE, SIG_DFL);
     Detached result{-1, "", ""};
     pollfd wait[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
