@@ -158,7 +158,7 @@ void CheckScreen(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, 
 
 WCHAR CodeUnit(FuzzInput& in) {
     static const WCHAR kUnits[] = {0, 7, 9, 10, 13, 27, 32, 'A', 127, 0x80, 0x85, 0x9b, 0xa0, 0xad, 0x2500,
-                                   0x2588, 0x0301, 0x200b, 0x4e00, 0xd800, 0xdfff, 0xfeff, 0xfffd, 0xffff};
+                                   0x2588, 0x0301, 0x0601, 0x1734, 0x200b, 0x4e00, 0xd800, 0xdfff, 0xfeff, 0xfffd, 0xffff};
     const std::uint8_t pick = in.Byte();
     return pick < 200 ? kUnits[pick % (sizeof kUnits / sizeof kUnits[0])] : in.Word();
 }
