@@ -29,6 +29,22 @@ long ResidentKilobytes(pid_t pid) {
     return 0;
 }
 
+// The extent of the C heap (its mapping, touched or not): what the resident
+// size of the heap can grow to as the allocator spreads over it.
+long HeapKilobytes(pid_t pid) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool inHeap = false;
+    while (std::getline(smaps, line)) {
+        if (line.find(" [heap]") != std::string::npos) {
+            inHeap = true;
+        } else if (inHeap && line.rfind("Size:", 0) == 0) {
+            return std::atol(line.c_str() + 5);
+        }
+    }
+    return 0;
+}
+
 struct Report {
     long updates = 0;
     long draws = 0;
@@ -111,7 +127,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     double firstAt = 0, lastAt = 0;
     std::printf("soak: %d s of load from %s\n", seconds, directory.c_str());
-    std::printf("%6s %9s %9s %9s %9s %9s\n", "time", "updates/s", "draws/s", "frames/s", "rss_kb", "lua_kb");
+    std::printf("%6s %9s %9s %9s %9s %9s %9s\n", "time", "updates/s", "draws/s", "frames/s", "rss_kb", "heap_kb",
+                "lua_kb");
     double shownAt = 0;
     long shownUpdates = 0, shownDraws = 0, shownFrames = 0;
     bool endedEarly = false;
@@ -154,9 +171,9 @@ int main(int argc, char** argv) {
         }
         if (second % every == 0 && haveFirst && now > shownAt) {
             const double span = now - shownAt;
-            std::printf("%5ds %9.1f %9.1f %9.1f %9ld %9.1f\n", second, (last.updates - shownUpdates) / span,
+            std::printf("%5ds %9.1f %9.1f %9.1f %9ld %9ld %9.1f\n", second, (last.updates - shownUpdates) / span,
                         (last.draws - shownDraws) / span, (frames - shownFrames) / span, resident,
-                        last.luaKilobytes);
+                        HeapKilobytes(child.Pid()), last.luaKilobytes);
             std::fflush(stdout);
             shownAt = now;
             shownUpdates = last.updates;
