@@ -48,7 +48,7 @@ NcursesRenderer::~NcursesRenderer() {
     std::fclose(input);
 }
 
-void NcursesRenderer::Render(const CHAR_INFO* cells, int width, int height) {
+void NcursesRenderer::Put(const CHAR_INFO* cells, int width, int height) {
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
             const CHAR_INFO& cell = cells[row * width + column];
@@ -64,5 +64,8 @@ void NcursesRenderer::Render(const CHAR_INFO* cells, int width, int height) {
             }
         }
     }
+}
+
+void NcursesRenderer::Refresh() {
     refresh();
 }

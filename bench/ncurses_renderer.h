@@ -18,7 +18,14 @@ public:
     NcursesRenderer(const NcursesRenderer&) = delete;
     NcursesRenderer& operator=(const NcursesRenderer&) = delete;
 
-    void Render(const CHAR_INFO* cells, int width, int height);
+    // Puts the picture into stdscr (what a program's drawing calls do)...
+    void Put(const CHAR_INFO* cells, int width, int height);
+    // ...and sends it to the terminal.
+    void Refresh();
+    void Render(const CHAR_INFO* cells, int width, int height) {
+        Put(cells, width, height);
+        Refresh();
+    }
 
 private:
     std::FILE* output;

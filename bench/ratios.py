@@ -91,6 +91,9 @@ def main(paths):
              "Wire/LowerBound/" + sequence, without_sync, "B", 1.25)
         pair(f"{sequence}: renderer CPU/frame vs ncurses", ours, "Wire/Ncurses/" + sequence,
              per_frame, ns, 1.0)
+        pair(f"{sequence}: renderer CPU/frame vs ncurses' refresh alone", ours,
+             "Wire/Ncurses/" + sequence,
+             lambda run: run.get("refresh_ns_per_frame", per_frame(run)), ns, 1.0)
 
     width = max(len(line[0]) for line in lines)
     print()

@@ -76,14 +76,19 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
     PseudoTerminal terminal(kTerminalColumns, kTerminalRows);
     NcursesRenderer renderer(terminal.Terminal(), kTerminalType);
     double bytes = 0.0;
+    double refreshCpu = 0.0;
     for (auto _ : state) {
         renderer.Render(sequence->pictures[0].data(), kGridWidth, kGridHeight);
         terminal.Settle();
         double cpu = 0.0;
         for (std::size_t f = 1; f < sequence->pictures.size(); ++f) {
             const double start = ThreadCpuSeconds();
-            renderer.Render(sequence->pictures[f].data(), kGridWidth, kGridHeight);
-            cpu += ThreadCpuSeconds() - start;
+            renderer.Put(sequence->pictures[f].data(), kGridWidth, kGridHeight);
+            const double put = ThreadCpuSeconds();
+            renderer.Refresh();
+            const double end = ThreadCpuSeconds();
+            cpu += end - start;
+            refreshCpu += end - put;
             bytes += static_cast<double>(terminal.Settle());
         }
         state.SetIterationTime(cpu);
@@ -94,6 +99,9 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
     }
     state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);
     state.counters["bytes_per_frame"] = bytes / MeasuredFrames(state, *sequence);
+    // The refresh alone: what is left of ncurses' cost when the program's
+    // drawing calls are counted as the program's, as DrawSquare is ours.
+    state.counters["refresh_ns_per_frame"] = refreshCpu * 1e9 / MeasuredFrames(state, *sequence);
 }
 
 // Not a timing: the counter is the figure. Each bound's frame is also
