@@ -1,6 +1,7 @@
 // Turns a picture of console cells into the bytes that make a terminal show
 // it, given what the terminal shows already (kept here, in memory): only
-// the cells that differ are written, with relative cursor moves and colour
+// the cells that differ are written, each reached by the cheapest cursor
+// move or by writing the unchanged cells before it again, with colour
 // changes only where needed, the whole frame inside one synchronized
 // update. Pure: bytes are appended to a caller's buffer, nothing is written.
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/console_api.h"
+#include "platform/terminal/attribute_codes.h"
 #include "platform/terminal/glyph_table.h"
 
 class Renderer {
@@ -39,13 +41,25 @@ private:
         bool operator==(const Shown& other) const {
             return codePoint == other.codePoint && attributes == other.attributes;
         }
+        bool operator!=(const Shown& other) const { return !(*this == other); }
+    };
+    // What the terminal shows of the grid, where its cursor is (-1 when not
+    // known) and its current colours.
+    struct Screen {
+        std::vector<Shown> cells;
+        int cursorColumn;
+        int cursorRow;
+        Pen pen;
     };
 
     void Repaint(const CHAR_INFO* cells, int width, int height, std::string& out);
-    void MoveTo(int column, int row, std::string& out);
-    void RewriteGap(int column, int row, std::string& out);
-    void SetAttributes(WORD attributes, std::string& out);
-    void Put(const Shown& cell, int column, int row, std::string& out);
+    // Writes every visible cell of `screen` that differs from `wanted`.
+    void DrawChanges(Screen& screen, std::string& out) const;
+    // Moves to the changed cell (column, row), directly or by writing the
+    // cells before it again, whichever is fewer bytes.
+    void Reach(Screen& screen, int column, int row, std::string& out) const;
+    void Write(Screen& screen, const Shown& cell, int column, int row, std::string& out) const;
+    void Put(Screen& screen, const Shown& cell, int column, int row, std::string& out) const;
     // The one-line request for a larger terminal, below the grid or on
     // the last row.
     void DrawNotice(int height, std::string& out);
@@ -53,15 +67,13 @@ private:
     int columns;
     int rows;
     bool repaint;
-    // The grid last drawn and what of it the terminal shows.
+    // The grid last drawn, and of it the part the terminal shows.
     int shownWidth;
     int shownHeight;
-    std::vector<Shown> shown;
-    // Where the terminal's cursor is; -1 when not known.
-    int cursorColumn;
-    int cursorRow;
-    // The terminal's current attributes; false when not known.
-    bool attributesKnown;
-    WORD currentAttributes;
+    int visibleColumns;
+    int visibleRows;
+    Screen screen;
+    // The picture being drawn, as the terminal is to show it.
+    std::vector<Shown> wanted;
     GlyphTable glyphs;
 };

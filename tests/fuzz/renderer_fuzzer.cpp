@@ -32,7 +32,8 @@ void Check(bool ok, const char* what) {
 }
 
 // Every byte below 0x20, 0x7f and every C1 control must belong to a control
-// sequence (CSI ... final) or be a carriage return or line feed.
+// sequence (CSI ... final) or be a carriage return, line feed or backspace
+// (cursor moves).
 void CheckBytes(const std::string& out) {
     std::size_t i = 0;
     while (i < out.size()) {
@@ -45,7 +46,7 @@ void CheckBytes(const std::string& out) {
             Check(i < out.size() && out[i] >= 0x40 && out[i] <= 0x7e, "a CSI has its final byte");
             ++i;
         } else if (c < 0x20 || c == 0x7f) {
-            Check(c == '\r' || c == '\n', "no stray control byte");
+            Check(c == '\r' || c == '\n' || c == '\b', "no stray control byte");
             ++i;
         } else if (c < 0x80) {
             ++i;
