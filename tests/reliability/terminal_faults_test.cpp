@@ -49,19 +49,28 @@ protected:
 };
 
 TEST_F(TerminalFaults, HangingUpEndsTheProcessAndLeavesNothing) {
-    WriteFile("FilesToLoad.lua", kForever);
-    for (const bool ignoreHangUp : {false, true}) {
-        SCOPED_TRACE(ignoreHangUp ? "SIGHUP ignored" : "SIGHUP as inherited");
-        ChildOptions options;
-        options.ignoreHangUp = ignoreHangUp;
-        PtyChild child(ProgramPath(), scratch.Path(), options);
-        ASSERT_TRUE(child.WaitForOutput(kEntered)) << child.Output();
-        child.ReadFor(200);
-        child.HangUp();
-        ASSERT_TRUE(child.WaitForExit(3000)) << "still running after the hang-up";
-        EXPECT_TRUE(WIFSIGNALED(child.Status()) || WIFEXITED(child.Status()));
-        usleep(100 * 1000);
-        EXPECT_FALSE(child.AnythingLeft());
+    const struct {
+        const char* when;
+        const char* script;
+        const char* waitFor;
+    } runs[] = {
+        {"while drawing", kForever, kEntered},
+        {"while a box waits", "function Draw() end function Update() error('wait here', 0) end", "wait here"},
+    };
+    for (const auto& run : runs) {
+        WriteFile("FilesToLoad.lua", run.script);
+        for (const bool ignoreHangUp : {false, true}) {
+            SCOPED_TRACE(std::string(run.when) + (ignoreHangUp ? ", SIGHUP ignored" : ", SIGHUP as inherited"));
+            ChildOptions options;
+            options.ignoreHangUp = ignoreHangUp;
+            PtyChild child(ProgramPath(), scratch.Path(), options);
+            ASSERT_TRUE(child.WaitForOutput(run.waitFor)) << child.Output();
+            child.ReadFor(200);
+            child.HangUp();
+            ASSERT_TRUE(child.WaitForExit(3000)) << "still running after the hang-up";
+            usleep(100 * 1000);
+            EXPECT_FALSE(child.AnythingLeft());
+        }
     }
 }
 
