@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/terminal/cursor_moves.h"
+#include "platform/terminal/scroll_finder.h"
 
 namespace {
 
@@ -52,21 +53,107 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         Repaint(cells, width, height, out);
         return;
     }
-    bool changed = false;
+    int changedRows = 0;
     for (int row = 0; row < visibleRows; ++row) {
+        int changes = 0;
+        int filled = 0;
         for (int column = 0; column < visibleColumns; ++column) {
             const std::size_t index = static_cast<std::size_t>(row) * width + column;
             wanted[index] = Shown{glyphs.Glyph(cells[index].Char.UnicodeChar),
                                   static_cast<WORD>(cells[index].Attributes & kShownAttributeBits)};
-            changed = changed || wanted[index] != screen.cells[index];
+            changes += wanted[index] != screen.cells[index] ? 1 : 0;
+            filled += wanted[index].codePoint != ' ' ? 1 : 0;
         }
+        rowChanges[static_cast<std::size_t>(row)] = changes;
+        rowFilled[static_cast<std::size_t>(row)] = filled;
+        changedRows += changes > 0 ? 1 : 0;
     }
-    if (!changed) {
+    if (changedRows == 0) {
         return;
     }
     out += kBeginUpdate;
-    DrawChanges(screen, out);
+    const std::size_t body = out.size();
+    // Scrolling needs the whole grid on screen and at least two rows moved.
+    const bool scrollable = columns >= shownWidth && rows >= shownHeight && shownHeight > 1;
+    if (scrollable && changedRows >= 2) {
+        TryScroll(body, out);
+    } else {
+        DrawChanges(screen, out);
+    }
     out += kEndUpdate;
+}
+
+void Renderer::TryScroll(std::size_t body, std::string& out) {
+    auto hash = [this](const std::vector<Shown>& cells, int row) {
+        std::uint64_t value = 14695981039346656037ull;
+        const std::size_t first = static_cast<std::size_t>(row) * shownWidth;
+        for (std::size_t i = first; i < first + static_cast<std::size_t>(shownWidth); ++i) {
+            value = (value ^ (cells[i].codePoint << 16 | cells[i].attributes)) * 1099511628211ull;
+        }
+        return value;
+    };
+    for (int row = 0; row < shownHeight; ++row) {
+        wantedHashes[static_cast<std::size_t>(row)] = hash(wanted, row);
+        shownHashes[static_cast<std::size_t>(row)] = hash(screen.cells, row);
+    }
+    const RowScroll scroll = FindRowScroll(wantedHashes, shownHashes, rowChanges, rowFilled);
+    if (scroll.shift == 0) {
+        DrawChanges(screen, out);
+        return;
+    }
+    trial.cells = screen.cells;
+    trial.cursorColumn = screen.cursorColumn;
+    trial.cursorRow = screen.cursorRow;
+    trial.pen = screen.pen;
+    trialOut.clear();
+    Scroll(trial, scroll.top, scroll.bottom, scroll.shift, trialOut);
+    DrawChanges(trial, trialOut);
+    DrawChanges(screen, out);
+    if (trialOut.size() < out.size() - body) {
+        out.resize(body);
+        out += trialOut;
+        std::swap(screen, trial);
+    }
+}
+
+void Renderer::Scroll(Screen& target, int top, int bottom, int shift, std::string& out) const {
+    // What scrolls in is erased in the current colours: in the terminal's
+    // own, the columns right of the grid stay as they were.
+    if (target.pen.state != Pen::State::Default) {
+        out += "\x1b[m";
+        target.pen = Pen{Pen::State::Default, 0};
+    }
+    // The whole screen scrolls when the band is the grid and only blank
+    // rows below it can come in (or none are below it); otherwise a scroll
+    // region, which homes the cursor when set and when reset.
+    const bool whole = top == 0 && bottom == shownHeight - 1 && (shift > 0 || rows == shownHeight);
+    if (!whole) {
+        out += "\x1b[";
+        if (top != 0) {
+            AppendNumber(top + 1, out);
+        }
+        out.push_back(';');
+        AppendNumber(bottom + 1, out);
+        out.push_back('r');
+    }
+    const int distance = shift > 0 ? shift : -shift;
+    AppendCountedCode(distance, shift > 0 ? 'S' : 'T', out);
+    if (!whole) {
+        out += "\x1b[r";
+        target.cursorColumn = 0;
+        target.cursorRow = 0;
+    }
+    const std::size_t width = static_cast<std::size_t>(shownWidth);
+    Shown* band = target.cells.data() + static_cast<std::size_t>(top) * width;
+    const std::size_t kept = static_cast<std::size_t>(bottom - top + 1 - distance) * width;
+    const std::size_t cleared = static_cast<std::size_t>(distance) * width;
+    if (shift > 0) {
+        std::copy(band + cleared, band + cleared + kept, band);
+        std::fill(band + kept, band + kept + cleared, Shown{' ', kDefaultColours});
+    } else {
+        std::copy_backward(band, band + kept, band + kept + cleared);
+        std::fill(band, band + cleared, Shown{' ', kDefaultColours});
+    }
 }
 
 void Renderer::DrawChanges(Screen& target, std::string& out) const {
@@ -75,44 +162,110 @@ void Renderer::DrawChanges(Screen& target, std::string& out) const {
         for (int column = 0; column < visibleColumns; ++column) {
             if (target.cells[rowStart + column] != wanted[rowStart + column]) {
                 Reach(target, column, row, out);
-                Write(target, wanted[rowStart + column], column, row, out);
+                const int erased = Erase(target, column, row, out);
+                if (erased >= 0) {
+                    column = erased;
+                } else {
+                    Write(target, wanted[rowStart + column], column, row, out);
+                }
             }
         }
     }
 }
 
-void Renderer::Reach(Screen& target, int column, int row, std::string& out) const {
+int Renderer::NextChange(const Screen& target, int index) const {
+    for (int i = index + 1; i < visibleRows * shownWidth; ++i) {
+        if (i % shownWidth < visibleColumns && target.cells[static_cast<std::size_t>(i)] != wanted[static_cast<std::size_t>(i)]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int Renderer::Erase(Screen& target, int column, int row, std::string& out) const {
+    const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
+    const Shown blank = wanted[rowStart + column];
+    // Erased cells take the background colour (and, for a blank, the
+    // foreground does not show) but neither reverse video nor underline.
+    if (blank.codePoint != ' ' || (blank.attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) != 0) {
+        return -1;
+    }
+    int last = column;    // the run of such blanks
+    int changed = column; // its last cell that differs
+    while (last + 1 < visibleColumns && wanted[rowStart + last + 1] == blank) {
+        ++last;
+        if (target.cells[rowStart + last] != blank) {
+            changed = last;
+        }
+    }
+    const int count = changed - column + 1;
+    if (count < 3) {
+        return -1;
+    }
+    // To the end of the line when the grid ends where the terminal does.
+    const bool toEdge = last + 1 == visibleColumns && visibleColumns == columns;
+    const int end = toEdge ? last : changed;
+    const int eraseBytes = toEdge ? 3 : CountedCodeBytes(count);
+    const Pen pen = Pen::Of(blank.attributes);
+    int erasing = eraseBytes;
+    int writing = count;
+    const int next = NextChange(target, static_cast<int>(rowStart) + end);
+    if (next >= 0) {
+        const int nextColumn = next % shownWidth;
+        const int nextRow = next / shownWidth;
+        erasing += PlanApproach(column, row, pen, nextColumn, nextRow).bytes;
+        const int after = changed + 1 < columns ? changed + 1 : -1;
+        writing += PlanApproach(after, row, pen, nextColumn, nextRow).bytes;
+    }
+    if (erasing >= writing) {
+        return -1;
+    }
+    AppendAttributeCodes(target.pen, blank.attributes, out);
+    target.pen = pen;
+    if (toEdge) {
+        out += "\x1b[K";
+    } else {
+        AppendCountedCode(count, 'X', out);
+    }
+    std::fill(target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + column),
+              target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + end + 1), blank);
+    return end;
+}
+
+Renderer::Approach Renderer::PlanApproach(int fromColumn, int fromRow, const Pen& pen, int column, int row) const {
     const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
     char codes[24];
-    const CursorMove direct = PlanCursorMove(target.cursorColumn, target.cursorRow, column, row);
-    int best = direct.bytes + AttributeCodes(target.pen, wanted[rowStart + column].attributes, codes);
-    int bestStart = column;
-    CursorMove bestMove = direct;
+    Approach best{PlanCursorMove(fromColumn, fromRow, column, row), column, 0};
+    best.bytes = best.move.bytes + AttributeCodes(pen, wanted[rowStart + column].attributes, codes);
     // Or from an earlier cell of the row, writing the cells up to this one
     // again: they already show what they should (this is the first change
     // after the cursor), so only their bytes and colour changes count.
-    const bool sameRow = target.cursorRow == row && target.cursorColumn >= 0;
-    const int lowest = sameRow ? target.cursorColumn : 0;
+    const bool sameRow = fromRow == row && fromColumn >= 0;
+    const int lowest = sameRow ? fromColumn : 0;
     int chain = 0;
     for (int start = column - 1; start >= lowest; --start) {
         const Shown& cell = wanted[rowStart + start];
         chain += Utf8Bytes(cell.codePoint) +
                  AttributeCodes(Pen::Of(cell.attributes), wanted[rowStart + start + 1].attributes, codes);
-        if (chain >= best) {
+        if (chain >= best.bytes) {
             break;
         }
-        const CursorMove move = PlanCursorMove(target.cursorColumn, target.cursorRow, start, row);
-        const int total = move.bytes + AttributeCodes(target.pen, cell.attributes, codes) + chain;
-        if (total < best) {
-            best = total;
-            bestStart = start;
-            bestMove = move;
+        const CursorMove move = PlanCursorMove(fromColumn, fromRow, start, row);
+        const int total = move.bytes + AttributeCodes(pen, cell.attributes, codes) + chain;
+        if (total < best.bytes) {
+            best = Approach{move, start, total};
         }
     }
-    AppendCursorMove(bestMove, out);
-    target.cursorColumn = bestStart;
+    return best;
+}
+
+void Renderer::Reach(Screen& target, int column, int row, std::string& out) const {
+    const Approach approach = PlanApproach(target.cursorColumn, target.cursorRow, target.pen, column, row);
+    AppendCursorMove(approach.move, out);
+    target.cursorColumn = approach.start;
     target.cursorRow = row;
-    for (int start = bestStart; start < column; ++start) {
+    const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
+    for (int start = approach.start; start < column; ++start) {
         Write(target, wanted[rowStart + start], start, row, out);
     }
 }
@@ -147,6 +300,12 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
     visibleRows = std::max(visibleRows, 0);
     screen.cells.assign(static_cast<std::size_t>(shownWidth) * shownHeight, Shown{' ', kDefaultColours});
     wanted.assign(screen.cells.size(), Shown{' ', 0});
+    trial.cells.assign(screen.cells.size(), Shown{' ', kDefaultColours});
+    trialOut.reserve(4096);
+    wantedHashes.assign(static_cast<std::size_t>(shownHeight), 0);
+    shownHashes.assign(static_cast<std::size_t>(shownHeight), 0);
+    rowChanges.assign(static_cast<std::size_t>(shownHeight), 0);
+    rowFilled.assign(static_cast<std::size_t>(shownHeight), 0);
     // Clearing with the default colours leaves the terminal's own
     // background outside the grid, as a larger console window shows it.
     out += kBeginUpdate;

@@ -1,9 +1,9 @@
 // Turns a picture of console cells into the bytes that make a terminal show
 // it, given what the terminal shows already (kept here, in memory): only
 // the cells that differ are written, each reached by the cheapest cursor
-// move or by writing the unchanged cells before it again, with colour
-// changes only where needed, the whole frame inside one synchronized
-// update. Pure: bytes are appended to a caller's buffer, nothing is written.
+// move or by writing the unchanged cells before it again, runs of blanks
+// erased, rows that moved up or down scrolled, with colour changes only
+// where needed, the whole frame inside one synchronized update. Pure: bytes are appended to a caller's buffer, nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "platform/console_api.h"
 #include "platform/terminal/attribute_codes.h"
+#include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/glyph_table.h"
 
 class Renderer {
@@ -55,9 +56,26 @@ private:
     void Repaint(const CHAR_INFO* cells, int width, int height, std::string& out);
     // Writes every visible cell of `screen` that differs from `wanted`.
     void DrawChanges(Screen& screen, std::string& out) const;
-    // Moves to the changed cell (column, row), directly or by writing the
-    // cells before it again, whichever is fewer bytes.
+    // The bytes that move from the cursor to the changed cell (column, row)
+    // and set its colours: a cursor move, or a move to `start` and the
+    // cells from there written again, whichever is fewer.
+    struct Approach {
+        CursorMove move;
+        int start;
+        int bytes;
+    };
+    Approach PlanApproach(int fromColumn, int fromRow, const Pen& pen, int column, int row) const;
     void Reach(Screen& screen, int column, int row, std::string& out) const;
+    // Erases the run of blanks of one colour that starts at the changed
+    // cell (column, row) when that is fewer bytes than writing it; returns
+    // the last cell it took care of, or -1.
+    int Erase(Screen& screen, int column, int row, std::string& out) const;
+    // The first changed cell after `index`, or -1.
+    int NextChange(const Screen& screen, int index) const;
+    // Tries scrolling a band of rows first; keeps it when the frame gets
+    // shorter.
+    void TryScroll(std::size_t body, std::string& out);
+    void Scroll(Screen& screen, int top, int bottom, int shift, std::string& out) const;
     void Write(Screen& screen, const Shown& cell, int column, int row, std::string& out) const;
     void Put(Screen& screen, const Shown& cell, int column, int row, std::string& out) const;
     // The one-line request for a larger terminal, below the grid or on
@@ -75,5 +93,14 @@ private:
     Screen screen;
     // The picture being drawn, as the terminal is to show it.
     std::vector<Shown> wanted;
+    // For trying a scroll: the screen it would leave and its bytes, and of
+    // each row a hash of the picture and of the screen, the cells that
+    // differ and those that are not blank.
+    Screen trial;
+    std::string trialOut;
+    std::vector<std::uint64_t> wantedHashes;
+    std::vector<std::uint64_t> shownHashes;
+    std::vector<int> rowChanges;
+    std::vector<int> rowFilled;
     GlyphTable glyphs;
 };

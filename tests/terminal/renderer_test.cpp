@@ -115,6 +115,90 @@ TEST(RendererTest, ChangedCellsCostOnlyTheirMovesAndColours) {
     }
 }
 
+TEST(RendererTest, RunsOfBlanksAreErasedUnlessReversedOrUnderlined) {
+    struct Case {
+        const char* name;
+        WORD attributes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // ECH fills with the current background and does not move the cursor.
+        {"same colours", 0x07, "\x1b[6G\x1b[10X"},
+        {"other colours", 0x1E, "\x1b[6G\x1b[93;44m\x1b[10X"},
+        // Erased cells take neither reverse video nor underline.
+        {"reverse video", 0x4007, "\x1b[6G\x1b[7m          "},
+        {"underline", 0x8007, "\x1b[6G\x1b[4m          "},
+    };
+    for (const Case& c : cases) {
+        Painted painted;
+        for (int column = 0; column < 40; ++column) {
+            painted.picture.Set(column, 3, L'x');
+        }
+        painted.Next();
+        for (int column = 5; column < 15; ++column) {
+            painted.picture.Set(column, 3, L' ', c.attributes);
+        }
+        EXPECT_EQ(painted.Next(), kBegin + c.expected + kEnd) << c.name;
+    }
+}
+
+TEST(RendererTest, RowsThatMovedAreScrolled) {
+    // Each row's own letter over 20 cells: rewriting a moved row costs more
+    // than scrolling it.
+    auto fill = [](Picture& picture, int row, char letter) {
+        for (int column = 0; column < 20; ++column) {
+            picture.Set(column, row, static_cast<WCHAR>(letter));
+        }
+    };
+    {
+        // The whole grid up by one in a terminal its size: the screen
+        // scrolls, in the terminal's colours; the new row is written and the
+        // rest of it erased to the end of the line.
+        Painted painted;
+        for (int row = 0; row < kHeight; ++row) {
+            fill(painted.picture, row, static_cast<char>('A' + row));
+        }
+        painted.Next();
+        for (int row = 0; row + 1 < kHeight; ++row) {
+            fill(painted.picture, row, static_cast<char>('A' + row + 1));
+        }
+        for (int column = 0; column < kWidth; ++column) {
+            painted.picture.Set(column, kHeight - 1, column < 3 ? L'n' : L' ');
+        }
+        EXPECT_EQ(painted.Next(), kBegin + "\x1b[m\x1b[S\r\x1b[37;40mnnn\x1b[K" + kEnd);
+    }
+    {
+        // Rows 5 to 10 down by one in a larger terminal: a scroll region
+        // (which homes the cursor), the blank row that came in erased.
+        Painted painted;
+        painted.renderer.Resize(100, 30);
+        for (int row = 0; row < kHeight; ++row) {
+            fill(painted.picture, row, static_cast<char>('A' + row));
+        }
+        painted.Next();
+        for (int row = 10; row > 5; --row) {
+            fill(painted.picture, row, static_cast<char>('A' + row - 1));
+        }
+        fill(painted.picture, 5, ' ');
+        EXPECT_EQ(painted.Next(), kBegin + "\x1b[m\x1b[6;11r\x1b[T\x1b[r\x1b[6d\x1b[37;40m\x1b[80X" + kEnd);
+    }
+    {
+        // Down by one over the whole grid in a taller terminal would push
+        // the last row below the grid: a region again.
+        Painted painted;
+        painted.renderer.Resize(80, 30);
+        for (int row = 0; row < kHeight; ++row) {
+            fill(painted.picture, row, static_cast<char>('A' + row));
+        }
+        painted.Next();
+        for (int row = kHeight - 1; row > 0; --row) {
+            fill(painted.picture, row, static_cast<char>('A' + row - 1));
+        }
+        fill(painted.picture, 0, ' ');
+        EXPECT_EQ(painted.Next(), kBegin + "\x1b[m\x1b[;25r\x1b[T\x1b[r\x1b[37;40m\x1b[K" + kEnd);
+    }
+}
+
 TEST(RendererTest, ColourIndicesMapToTheTerminalsSixteenColours) {
     // Console index order: blue is bit 0, red bit 2; ANSI's is the reverse.
     const int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};

@@ -3,6 +3,7 @@
 // screen must be the picture, cell by cell, colours included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ std::string Compare(const Emulator& emulator, const std::vector<CHAR_INFO>& pict
             const int bg = (want.Attributes >> 4) & 0x0F;
             const bool reverse = (want.Attributes & COMMON_LVB_REVERSE_VIDEO) != 0;
             const bool underline = (want.Attributes & COMMON_LVB_UNDERSCORE) != 0;
-            const bool same = got.chars[0] == glyph && got.chars[1] == 0 && got.width == 1 &&
+            // An erased cell holds no character and shows a blank.
+            const bool blank = glyph == ' ' && got.chars[0] == 0;
+            const bool same = (got.chars[0] == glyph || blank) && got.chars[1] == 0 && got.width == 1 &&
                               VTERM_COLOR_IS_INDEXED(&got.fg) && got.fg.indexed.idx == TerminalIndex(fg) &&
                               VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == TerminalIndex(bg) &&
                               got.attrs.reverse == (reverse ? 1u : 0u) &&
@@ -80,17 +83,32 @@ std::string Compare(const Emulator& emulator, const std::vector<CHAR_INFO>& pict
     if (noticeRow >= 0 && emulator.Cell(0, noticeRow).chars[0] != 'E') {
         return "no notice in row " + std::to_string(noticeRow);
     }
-    // Beyond the grid the terminal stays blank.
+    // Beyond the grid the terminal stays blank, in its own colours.
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const bool inGrid = row < visibleRows && column < kWidth;
-            const std::uint32_t c = emulator.Cell(column, row).chars[0];
-            if (!inGrid && row != noticeRow && c != 0 && c != ' ') {
+            const VTermScreenCell cell = emulator.Cell(column, row);
+            const std::uint32_t c = cell.chars[0];
+            if (!inGrid && row != noticeRow && ((c != 0 && c != ' ') || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))) {
                 return "outside the grid at " + std::to_string(column) + "," + std::to_string(row);
             }
         }
     }
     return "";
+}
+
+// Whether `bytes` hold a CSI sequence ending in `final` (parameters only).
+bool HasCode(const std::string& bytes, char final) {
+    for (std::size_t i = bytes.find("\x1b["); i != std::string::npos; i = bytes.find("\x1b[", i + 1)) {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+            ++end;
+        }
+        if (end < bytes.size() && bytes[end] == final) {
+            return true;
+        }
+    }
+    return false;
 }
 
 WCHAR RandomUnit(std::mt19937& random) {
@@ -104,9 +122,46 @@ WCHAR RandomUnit(std::mt19937& random) {
     }
 }
 
+// Rows of a band move up or down, as a log or a map scrolls; the rows
+// that come in are new text, blanks of one colour, or left as they were.
+void ScrollBand(std::vector<CHAR_INFO>& picture, std::mt19937& random) {
+    const bool whole = random() % 2 == 0;
+    const int top = whole ? 0 : static_cast<int>(random() % (kHeight - 1));
+    const int bottom = whole ? kHeight - 1 : top + 1 + static_cast<int>(random() % (kHeight - 1 - top));
+    const int distance = 1 + static_cast<int>(random() % (random() % 3 == 0 ? bottom - top : 2));
+    const int shift = std::min(distance, bottom - top);
+    const bool up = random() % 2 == 0;
+    std::vector<CHAR_INFO> before(picture);
+    for (int row = top; row <= bottom; ++row) {
+        const int from = up ? row + shift : row - shift;
+        if (from < top || from > bottom) {
+            continue;
+        }
+        std::copy(before.begin() + from * kWidth, before.begin() + (from + 1) * kWidth, picture.begin() + row * kWidth);
+    }
+    const int incoming = up ? bottom - shift + 1 : top;
+    const int kind = static_cast<int>(random() % 3);
+    const WORD attributes = static_cast<WORD>(random() % 256);
+    for (int row = incoming; row < incoming + shift; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            CHAR_INFO& cell = picture[row * kWidth + column];
+            if (kind == 0) {
+                cell = CHAR_INFO{{column < 30 ? RandomUnit(random) : static_cast<WCHAR>(' ')}, attributes};
+            } else if (kind == 1) {
+                cell = CHAR_INFO{{L' '}, attributes};
+            }
+        }
+    }
+}
+
 TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
     const int sizes[][2] = {{80, 25}, {100, 30}, {60, 20}, {80, 24}, {79, 25}, {81, 26}, {120, 40}, {30, 5}};
     GlyphTable glyphs;
+    // The sequences must reach every way of changing the screen.
+    int scrolledUp = 0;
+    int scrolledDown = 0;
+    int scrollRegions = 0;
+    int erased = 0;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         std::mt19937 random(seed);
         int columns = 80;
@@ -139,14 +194,35 @@ TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
                     picture[row * kWidth + column].Char.UnicodeChar = RandomUnit(random);
                 }
             }
+            if (random() % 5 == 0) {
+                ScrollBand(picture, random);
+            }
+            if (random() % 6 == 0) {
+                // A run of blanks of one colour, as a cleared line or box leaves.
+                const int row = static_cast<int>(random() % kHeight);
+                const int first = static_cast<int>(random() % kWidth);
+                const int last = std::min(kWidth - 1, first + static_cast<int>(random() % 40));
+                const WORD attributes = static_cast<WORD>(random() % 3 == 0 ? random() : random() % 256);
+                for (int column = first; column <= last; ++column) {
+                    picture[row * kWidth + column] = CHAR_INFO{{static_cast<WCHAR>(random() % 2 == 0 ? ' ' : 0)}, attributes};
+                }
+            }
             out.clear();
             renderer.Render(picture.data(), kWidth, kHeight, out);
             emulator.Feed(out);
+            scrolledUp += HasCode(out, 'S') ? 1 : 0;
+            scrolledDown += HasCode(out, 'T') ? 1 : 0;
+            scrollRegions += HasCode(out, 'r') ? 1 : 0;
+            erased += HasCode(out, 'X') || HasCode(out, 'K') ? 1 : 0;
             const std::string difference = Compare(emulator, picture, columns, rows, glyphs);
             ASSERT_EQ(difference, "") << "seed " << seed << ", frame " << frame << ", terminal " << columns
                                       << " x " << rows;
         }
     }
+    EXPECT_GT(scrolledUp, 0);
+    EXPECT_GT(scrolledDown, 0);
+    EXPECT_GT(scrollRegions, 0);
+    EXPECT_GT(erased, 0);
 }
 
 }  // namespace
