@@ -179,19 +179,25 @@ void TerminalSignals::DrainWake() {
 }
 
 bool TerminalSignals::TakeResized() {
-    DrainWake();
+    // Most calls find nothing: then the pipe is not read (the poll that
+    // saw it readable drains it). Drained before the flag is cleared, so a
+    // signal in between leaves its byte to wake the next poll.
     if (state.resized == 0) {
         return false;
     }
+    DrainWake();
     state.resized = 0;
     return true;
 }
 
 bool TerminalSignals::TakeResumed() {
-    DrainWake();
+    // Most calls find nothing: then the pipe is not read (the poll that
+    // saw it readable drains it). Drained before the flag is cleared, so a
+    // signal in between leaves its byte to wake the next poll.
     if (state.resumed == 0) {
         return false;
     }
+    DrainWake();
     state.resumed = 0;
     return true;
 }
