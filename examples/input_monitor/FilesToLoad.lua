@@ -4,5 +4,5 @@
 -- `gridhost 2>debug.log` and read debug.log to see them as a list.
 --   Escape twice within two seconds, or a click on Quit, ends it.
 
-LoadFile("ui.lua")
+LoadFile("../common/ui.lua")
 LoadFile("monitor.lua")

@@ -8,7 +8,7 @@
 -- gridhost runs this file from the current directory, so start it from this
 -- folder: the files below are loaded relative to it.
 
-LoadFile("ui.lua")
+LoadFile("../common/ui.lua")
 LoadFile("board.lua")
 LoadFile("patterns.lua")
 LoadFile("game.lua")

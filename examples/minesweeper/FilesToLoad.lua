@@ -6,6 +6,6 @@
 --   Escape        quit
 -- The top line chooses the size of the field.
 
-LoadFile("ui.lua")
+LoadFile("../common/ui.lua")
 LoadFile("field.lua")
 LoadFile("game.lua")

@@ -1,4 +1,5 @@
--- Small drawing helpers over DrawSquare: text, filled areas and buttons.
+-- Small drawing helpers over DrawSquare that the examples share: text,
+-- filled areas and buttons.
 -- Bytes 128 to 255 are code page 437 characters: blocks, shades and lines.
 
 Ui = {
