@@ -34,7 +34,8 @@ Renderer::Renderer()
       shownHeight(0),
       visibleColumns(0),
       visibleRows(0),
-      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}} {}
+      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}},
+      shownHashesKnown(false) {}
 
 void Renderer::Resize(int newColumns, int newRows) {
     if (newColumns != columns || newRows != rows) {
@@ -78,27 +79,38 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
     if (scrollable && changedRows >= 2) {
         TryScroll(body, out);
     } else {
-        DrawChanges(screen, out);
+        shownHashesKnown = false;
+        DrawChanges(screen, &rowChanges, out);
     }
     out += kEndUpdate;
 }
 
 void Renderer::TryScroll(std::size_t body, std::string& out) {
+    // Each cell mixed with its column on its own, so that the cells of a
+    // row are hashed side by side rather than one after another.
     auto hash = [this](const std::vector<Shown>& cells, int row) {
-        std::uint64_t value = 14695981039346656037ull;
-        const std::size_t first = static_cast<std::size_t>(row) * shownWidth;
-        for (std::size_t i = first; i < first + static_cast<std::size_t>(shownWidth); ++i) {
-            value = (value ^ (cells[i].codePoint << 16 | cells[i].attributes)) * 1099511628211ull;
+        std::uint64_t value = 0;
+        const Shown* cell = cells.data() + static_cast<std::size_t>(row) * shownWidth;
+        for (int column = 0; column < shownWidth; ++column) {
+            std::uint64_t x = (std::uint64_t{cell[column].codePoint} << 16 | cell[column].attributes) +
+                              static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
+            x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9ull;
+            value += x ^ (x >> 32);
         }
         return value;
     };
     for (int row = 0; row < shownHeight; ++row) {
         wantedHashes[static_cast<std::size_t>(row)] = hash(wanted, row);
-        shownHashes[static_cast<std::size_t>(row)] = hash(screen.cells, row);
+        if (!shownHashesKnown) {
+            shownHashes[static_cast<std::size_t>(row)] = hash(screen.cells, row);
+        }
     }
     const RowScroll scroll = FindRowScroll(wantedHashes, shownHashes, rowChanges, rowFilled);
+    // Whichever way it is drawn, the screen ends as the picture.
+    std::swap(wantedHashes, shownHashes);
+    shownHashesKnown = true;
     if (scroll.shift == 0) {
-        DrawChanges(screen, out);
+        DrawChanges(screen, &rowChanges, out);
         return;
     }
     trial.cells = screen.cells;
@@ -107,8 +119,8 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
     trial.pen = screen.pen;
     trialOut.clear();
     Scroll(trial, scroll.top, scroll.bottom, scroll.shift, trialOut);
-    DrawChanges(trial, trialOut);
-    DrawChanges(screen, out);
+    DrawChanges(trial, nullptr, trialOut);
+    DrawChanges(screen, &rowChanges, out);
     if (trialOut.size() < out.size() - body) {
         out.resize(body);
         out += trialOut;
@@ -156,13 +168,19 @@ void Renderer::Scroll(Screen& target, int top, int bottom, int shift, std::strin
     }
 }
 
-void Renderer::DrawChanges(Screen& target, std::string& out) const {
+void Renderer::DrawChanges(Screen& target, const std::vector<int>* changes, std::string& out) const {
     for (int row = 0; row < visibleRows; ++row) {
+        if (changes != nullptr && (*changes)[static_cast<std::size_t>(row)] == 0) {
+            continue;
+        }
         const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
         for (int column = 0; column < visibleColumns; ++column) {
             if (target.cells[rowStart + column] != wanted[rowStart + column]) {
-                Reach(target, column, row, out);
-                const int erased = Erase(target, column, row, out);
+                // Straight on from the cell just written needs no move.
+                if (target.cursorRow != row || target.cursorColumn != column) {
+                    Reach(target, column, row, out);
+                }
+                const int erased = wanted[rowStart + column].codePoint == ' ' ? Erase(target, column, row, out) : -1;
                 if (erased >= 0) {
                     column = erased;
                 } else {
@@ -271,8 +289,10 @@ void Renderer::Reach(Screen& target, int column, int row, std::string& out) cons
 }
 
 void Renderer::Write(Screen& target, const Shown& cell, int column, int row, std::string& out) const {
-    AppendAttributeCodes(target.pen, cell.attributes, out);
-    target.pen = Pen::Of(cell.attributes);
+    if (target.pen.state != Pen::State::Set || target.pen.attributes != cell.attributes) {
+        AppendAttributeCodes(target.pen, cell.attributes, out);
+        target.pen = Pen::Of(cell.attributes);
+    }
     AppendUtf8(cell.codePoint, out);
     if (row < shownHeight && column < shownWidth) {
         target.cells[static_cast<std::size_t>(row) * shownWidth + column] = cell;
@@ -302,6 +322,7 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
     wanted.assign(screen.cells.size(), Shown{' ', 0});
     trial.cells.assign(screen.cells.size(), Shown{' ', kDefaultColours});
     trialOut.reserve(4096);
+    shownHashesKnown = false;
     wantedHashes.assign(static_cast<std::size_t>(shownHeight), 0);
     shownHashes.assign(static_cast<std::size_t>(shownHeight), 0);
     rowChanges.assign(static_cast<std::size_t>(shownHeight), 0);

@@ -54,8 +54,9 @@ private:
     };
 
     void Repaint(const CHAR_INFO* cells, int width, int height, std::string& out);
-    // Writes every visible cell of `screen` that differs from `wanted`.
-    void DrawChanges(Screen& screen, std::string& out) const;
+    // Writes every visible cell of `screen` that differs from `wanted`;
+    // `changes`, when given, counts them for each row.
+    void DrawChanges(Screen& screen, const std::vector<int>* changes, std::string& out) const;
     // The bytes that move from the cursor to the changed cell (column, row)
     // and set its colours: a cursor move, or a move to `start` and the
     // cells from there written again, whichever is fewer.
@@ -100,6 +101,7 @@ private:
     std::string trialOut;
     std::vector<std::uint64_t> wantedHashes;
     std::vector<std::uint64_t> shownHashes;
+    bool shownHashesKnown;  // those of the screen are the last picture's
     std::vector<int> rowChanges;
     std::vector<int> rowFilled;
     GlyphTable glyphs;
