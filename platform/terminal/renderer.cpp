@@ -120,7 +120,9 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
     trialOut.clear();
     Scroll(trial, scroll.top, scroll.bottom, scroll.shift, trialOut);
     DrawChanges(trial, nullptr, trialOut);
-    DrawChanges(screen, &rowChanges, out);
+    // Drawn without the scroll only as far as it could still be shorter; a
+    // screen left half drawn is dropped.
+    DrawChanges(screen, &rowChanges, out, body + trialOut.size());
     if (trialOut.size() < out.size() - body) {
         out.resize(body);
         out += trialOut;
@@ -168,8 +170,9 @@ void Renderer::Scroll(Screen& target, int top, int bottom, int shift, std::strin
     }
 }
 
-void Renderer::DrawChanges(Screen& target, const std::vector<int>* changes, std::string& out) const {
-    for (int row = 0; row < visibleRows; ++row) {
+void Renderer::DrawChanges(Screen& target, const std::vector<int>* changes, std::string& out,
+                           std::size_t limit) const {
+    for (int row = 0; row < visibleRows && out.size() <= limit; ++row) {
         if (changes != nullptr && (*changes)[static_cast<std::size_t>(row)] == 0) {
             continue;
         }

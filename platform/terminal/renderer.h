@@ -55,8 +55,10 @@ private:
 
     void Repaint(const CHAR_INFO* cells, int width, int height, std::string& out);
     // Writes every visible cell of `screen` that differs from `wanted`;
-    // `changes`, when given, counts them for each row.
-    void DrawChanges(Screen& screen, const std::vector<int>* changes, std::string& out) const;
+    // `changes`, when given, counts them for each row. Stops at the end of
+    // a row once `out` is longer than `limit`.
+    void DrawChanges(Screen& screen, const std::vector<int>* changes, std::string& out,
+                     std::size_t limit = static_cast<std::size_t>(-1)) const;
     // The bytes that move from the cursor to the changed cell (column, row)
     // and set its colours: a cursor move, or a move to `start` and the
     // cells from there written again, whichever is fewer.
