@@ -208,6 +208,11 @@ int Renderer::Erase(Screen& target, int column, int row, std::string& out) const
     const Shown blank = wanted[rowStart + column];
     // Erased cells take the background colour (and, for a blank, the
     // foreground does not show) but neither reverse video nor underline.
+    // That holds only where the terminal erases in the current background
+    // (bce); elsewhere (GNU screen by default) these cells show its own
+    // background. Every grid colour is set explicitly, so no run is safe
+    // there; erasing is kept because a scrolled-in row's trailing blanks
+    // would otherwise cost more than ncurses sends for the same scroll.
     if (blank.codePoint != ' ' || (blank.attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) != 0) {
         return -1;
     }
