@@ -30,6 +30,7 @@ Renderer::Renderer()
     : columns(kNeededColumns),
       rows(kNeededRows),
       repaint(true),
+      erasesInBackground(true),
       shownWidth(0),
       shownHeight(0),
       visibleColumns(0),
@@ -209,11 +210,9 @@ int Renderer::Erase(Screen& target, int column, int row, std::string& out) const
     // Erased cells take the background colour (and, for a blank, the
     // foreground does not show) but neither reverse video nor underline.
     // That holds only where the terminal erases in the current background
-    // (bce); elsewhere (GNU screen by default) these cells show its own
-    // background. Every grid colour is set explicitly, so no run is safe
-    // there; erasing is kept because a scrolled-in row's trailing blanks
-    // would otherwise cost more than ncurses sends for the same scroll.
-    if (blank.codePoint != ' ' || (blank.attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) != 0) {
+    // (bce); elsewhere (GNU screen by default) these cells would show its
+    // own background, so there nothing is erased.
+    if (!erasesInBackground || blank.codePoint != ' ' || (blank.attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) != 0) {
         return -1;
     }
     int last = column;    // the run of such blanks

@@ -30,6 +30,11 @@ public:
     // nothing when the screen already shows them.
     void Render(const CHAR_INFO* cells, int width, int height, std::string& out);
 
+    // Whether the terminal erases in the current background colour (bce).
+    // Without it, erased cells would show the terminal's own background,
+    // so blank runs are written out instead.
+    void SetErasesInBackground(bool erases) { erasesInBackground = erases; }
+
     int Columns() const { return columns; }
     int Rows() const { return rows; }
 
@@ -88,6 +93,7 @@ private:
     int columns;
     int rows;
     bool repaint;
+    bool erasesInBackground;
     // The grid last drawn, and of it the part the terminal shows.
     int shownWidth;
     int shownHeight;

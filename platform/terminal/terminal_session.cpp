@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_session.h"
 
+#include "platform/terminal/terminal_traits.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -110,6 +112,7 @@ void TerminalSession::Start(void (*atExit)()) {
         return;
     }
     mode = Mode::Attached;
+    renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX")));
     stderrIsTerminal = SameDevice(STDERR_FILENO, terminalFd);
     restore.terminalFd = terminalFd;
     restore.inputFd = inputFd;

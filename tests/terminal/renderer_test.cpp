@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/terminal_traits.h"
 
 namespace {
 
@@ -119,18 +120,22 @@ TEST(RendererTest, RunsOfBlanksAreErasedUnlessReversedOrUnderlined) {
     struct Case {
         const char* name;
         WORD attributes;
+        bool erasesInBackground;
         std::string expected;
     };
     const std::vector<Case> cases = {
         // ECH fills with the current background and does not move the cursor.
-        {"same colours", 0x07, "\x1b[6G\x1b[10X"},
-        {"other colours", 0x1E, "\x1b[6G\x1b[93;44m\x1b[10X"},
+        {"same colours", 0x07, true, "\x1b[6G\x1b[10X"},
+        {"other colours", 0x1E, true, "\x1b[6G\x1b[93;44m\x1b[10X"},
         // Erased cells take neither reverse video nor underline.
-        {"reverse video", 0x4007, "\x1b[6G\x1b[7m          "},
-        {"underline", 0x8007, "\x1b[6G\x1b[4m          "},
+        {"reverse video", 0x4007, true, "\x1b[6G\x1b[7m          "},
+        {"underline", 0x8007, true, "\x1b[6G\x1b[4m          "},
+        // A terminal that erases in its own background gets the blanks.
+        {"no background colour erase", 0x1E, false, "\x1b[6G\x1b[93;44m          "},
     };
     for (const Case& c : cases) {
         Painted painted;
+        painted.renderer.SetErasesInBackground(c.erasesInBackground);
         for (int column = 0; column < 40; ++column) {
             painted.picture.Set(column, 3, L'x');
         }
@@ -139,6 +144,31 @@ TEST(RendererTest, RunsOfBlanksAreErasedUnlessReversedOrUnderlined) {
             painted.picture.Set(column, 3, L' ', c.attributes);
         }
         EXPECT_EQ(painted.Next(), kBegin + c.expected + kEnd) << c.name;
+    }
+}
+
+TEST(TerminalTraitsTest, BackgroundColourEraseIsAssumedExceptUnderGnuScreen) {
+    struct Case {
+        const char* term;
+        const char* sty;
+        const char* tmux;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, nullptr, true},
+        {"tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
+        // tmux under an older TERM of the screen family erases as it should.
+        {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
+        {"screen", nullptr, nullptr, false},
+        {"screen.xterm-256color", nullptr, nullptr, false},
+        // Inside GNU screen whatever TERM says.
+        {"xterm", "1234.pts-0.host", nullptr, false},
+        {nullptr, nullptr, nullptr, true},
+        {"screen", "", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErasesInBackground(c.term, c.sty, c.tmux), c.expected)
+            << (c.term ? c.term : "(no TERM)") << " STY=" << (c.sty ? c.sty : "") << " TMUX=" << (c.tmux ? c.tmux : "");
     }
 }
 
