@@ -247,6 +247,23 @@ TEST(TerminalQueriesTest, AKittyAnswerAfterTheWaitStillBringsExactKeys) {
     EXPECT_GT(pop, terminal.Output().find(kPush));
 }
 
+TEST(TerminalQueriesTest, AKittyAnswerAfterTheWaitIsTakenWhileABoxIsOpen) {
+    const ScriptDirectory script("error('at start', 0)\n");
+    const std::string& directory = script.scratch.path;
+    PtyTerminal terminal(directory, GridhostBinary());
+    ASSERT_TRUE(terminal.WaitFor(kQuery));
+    ASSERT_TRUE(terminal.WaitFor("[  OK  ]"));
+    const std::size_t mark = terminal.Output().size();
+    terminal.Send(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitFor(kPush, 3000, mark)) << "the late answer was not taken";
+    terminal.Send("\x1b[13u");
+    terminal.Drain(50);
+    terminal.Send(kDeviceAnswer);
+    const int status = terminal.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(terminal.Output().find(kPop, mark), std::string::npos);
+}
+
 TEST(TerminalQueriesTest, ATerminalWithoutTheProtocolGetsLegacyKeys) {
     struct Case {
         const char* name;
