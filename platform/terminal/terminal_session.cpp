@@ -39,7 +39,9 @@ const char kCancel[] = "\x18";
 // Where the alternate screen is missing (GNU screen by default) the last
 // picture stays: what comes after it starts on a fresh line below it, not
 // glued to its bottom-right cell. Elsewhere this happens on the alternate
-// screen and is thrown away with it.
+// screen and is thrown away with it. Row 25 is the grid's last (a shorter
+// terminal takes its own last); the line feed scrolls where it is the
+// screen's last too.
 const char kBelowPicture[] = "\x1b[0m\x1b[25;1H\n";
 // The reverse of kEnterModes, ending any synchronized update too.
 const char kLeaveModes[] =
