@@ -13,7 +13,6 @@
 #include "bench/allocation_counter.h"
 #include "bench/host_scripts.h"
 #include "bench/null_platform.h"
-#include "bench/scratch_directory.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
 #include "script/script_host.h"
@@ -57,7 +56,7 @@ void CounterRead(benchmark::State& state) {
 // Whole runs of RunHost that only step ten times (0.2 s) and draw nothing:
 // nearly every pass is idle. The time reported is per pass.
 void IdlePass(benchmark::State& state) {
-    ScratchDirectory directory(kIdleScript);
+    StartFileDirectory directory(kIdleScript);
     double passes = 0.0;
     double allocations = 0.0;
     for (auto _ : state) {

@@ -1,37 +1,7 @@
 #include "tests/environment/environment_fixture.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "script/script_environment.h"
 #include "tests/scripted_platform/scripted_platform.h"
-
-ScratchDirectory::ScratchDirectory() {
-    previous = std::filesystem::current_path().string();
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path directory =
-        std::filesystem::path(previous) /
-        (std::string(test->test_suite_name()) + "." + test->name());
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    std::filesystem::current_path(directory);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    const std::filesystem::path directory = std::filesystem::current_path();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
-}
-
-void WriteTextFile(const std::string& path, const std::string& text) {
-    const std::filesystem::path file(path);
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path());
-    }
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
 
 void ScriptEnvironment::SetUp() {
     scratch = std::make_unique<ScratchDirectory>();

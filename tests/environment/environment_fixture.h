@@ -10,23 +10,8 @@
 #include <vector>
 
 #include "console/console.h"
-
-// Makes a fresh directory named after the running test and works in it, so
-// that tests running side by side never see each other's files; removes it
-// again afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-private:
-    std::string previous;
-};
-
-// Writes `text` to `path`, creating the folders on the way.
-void WriteTextFile(const std::string& path, const std::string& text);
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
 class ScriptEnvironment : public ::testing::Test {
 protected:

@@ -1,10 +1,6 @@
 #include "tests/environment/host_runner.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "app/run_host.h"
-#include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/host_runs.h"
 
 namespace {
 
@@ -15,23 +11,17 @@ constexpr std::int64_t kTicksPerStep = 20000;  // 0.02 s: one update step
 
 SteppedRun RunHostStepped(const std::function<void(int pass)>& beforePass, int passLimit) {
     SteppedRun run;
-    int reads = 0;
-    scripted::Recorded().frequency = kTicksPerSecond;
     // The first read is the frame clock's start; each later one begins a pass.
-    scripted::Recorded().counter = [&]() -> std::int64_t {
-        ++reads;
-        if (reads >= 2) {
-            run.passes = reads - 1;
-            if (run.passes > passLimit) {
-                std::fprintf(stderr, "the script was still running after %d passes\n", passLimit);
-                std::abort();
+    run.exitStatus = RunHostWithCounter(
+        kTicksPerSecond,
+        [&](int read) {
+            if (read >= 1) {
+                run.passes = read;
+                beforePass(read);
             }
-            beforePass(run.passes);
-        }
-        return (reads - 1) * kTicksPerStep;
-    };
-    run.exitStatus = RunHost();
-    scripted::Recorded().counter = nullptr;
+            return read * kTicksPerStep;
+        },
+        passLimit);
     return run;
 }
 

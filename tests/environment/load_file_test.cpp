@@ -21,10 +21,10 @@ TEST_F(LoadFile, MissingFileGivesTheLibrarysMessageWithTheSystemsReason) {
 }
 
 TEST_F(LoadFile, FailuresOfTheLoadedFileAreWrappedOnce) {
-    WriteTextFile("raises.lua", "local x = 1\nerror('boom')\n");
-    WriteTextFile("table.lua", "error({})\n");
-    WriteTextFile("number.lua", "error(12, 0)\n");
-    WriteTextFile("syntax.lua", "x = = 1\n");
+    WriteFile("raises.lua", "local x = 1\nerror('boom')\n");
+    WriteFile("table.lua", "error({})\n");
+    WriteFile("number.lua", "error(12, 0)\n");
+    WriteFile("syntax.lua", "x = = 1\n");
     const struct {
         const char* file;
         const char* inside;
@@ -39,13 +39,13 @@ TEST_F(LoadFile, FailuresOfTheLoadedFileAreWrappedOnce) {
                   std::string("cases.lua:1: bad argument #1 to 'LoadFile' (") + c.inside + ")");
     }
     // The failures left nothing behind: a good file still loads.
-    WriteTextFile("good.lua", "loaded = true\n");
+    WriteFile("good.lua", "loaded = true\n");
     EXPECT_EQ(Results("LoadFile('good.lua') return loaded"), "true");
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LoadFile, RunsTheFileEachTimeWithNoArgumentsAndDropsItsResults) {
-    WriteTextFile("count.lua",
+    WriteFile("count.lua",
                   "count = (count or 0) + 1\n"
                   "arguments = select('#', ...)\n"
                   "return 'dropped', 2\n");
@@ -54,11 +54,11 @@ TEST_F(LoadFile, RunsTheFileEachTimeWithNoArgumentsAndDropsItsResults) {
 }
 
 TEST_F(LoadFile, PathsAreRelativeToTheCurrentDirectoryNotToTheCaller) {
-    WriteTextFile("which.lua", "who = 'top'\n");
-    WriteTextFile("sub/which.lua", "who = 'sub'\n");
-    WriteTextFile("sub/caller.lua", "LoadFile('which.lua')\n");
-    WriteTextFile("sub/alone.lua", "alone = true\n");
-    WriteTextFile("sub/loads_alone.lua", "LoadFile('alone.lua')\n");
+    WriteFile("which.lua", "who = 'top'\n");
+    WriteFile("sub/which.lua", "who = 'sub'\n");
+    WriteFile("sub/caller.lua", "LoadFile('which.lua')\n");
+    WriteFile("sub/alone.lua", "alone = true\n");
+    WriteFile("sub/loads_alone.lua", "LoadFile('alone.lua')\n");
     EXPECT_EQ(Results("LoadFile('sub/caller.lua') return who"), "top");
     EXPECT_EQ(Results("LoadFile('./sub/which.lua') return who"), "sub");
     EXPECT_EQ(Run("LoadFile('sub/loads_alone.lua')"),
@@ -68,9 +68,9 @@ TEST_F(LoadFile, PathsAreRelativeToTheCurrentDirectoryNotToTheCaller) {
 }
 
 TEST_F(LoadFile, SyntaxErrorTwoLevelsBelowTheStartFileIsWrappedOncePerLevel) {
-    WriteTextFile("FilesToLoad.lua", "LoadFile('game.lua')\n");
-    WriteTextFile("game.lua", "-- the game\nLoadFile('parts/board.lua')\n");
-    WriteTextFile("parts/board.lua", "local size = 3\nsize = = 4\n");
+    WriteFile("FilesToLoad.lua", "LoadFile('game.lua')\n");
+    WriteFile("game.lua", "-- the game\nLoadFile('parts/board.lua')\n");
+    WriteFile("parts/board.lua", "local size = 3\nsize = = 4\n");
     ScriptHost host(*console);
     EXPECT_TRUE(host.stop);
     const std::vector<scripted::MessageBoxShown>& boxes = scripted::Recorded().boxes;
@@ -83,7 +83,7 @@ TEST_F(LoadFile, SyntaxErrorTwoLevelsBelowTheStartFileIsWrappedOncePerLevel) {
 }
 
 TEST_F(LoadFile, ArgumentErrorInTheStartFileNamesItsLine) {
-    WriteTextFile("FilesToLoad.lua", "function Draw() end\n\nDrawSquare(1, 1, 'a', 1)\n");
+    WriteFile("FilesToLoad.lua", "function Draw() end\n\nDrawSquare(1, 1, 'a', 1)\n");
     ScriptHost host(*console);
     const std::vector<scripted::MessageBoxShown>& boxes = scripted::Recorded().boxes;
     ASSERT_EQ(boxes.size(), 1u);

@@ -13,7 +13,7 @@ namespace {
 TEST(StartFile, DrawingLandsInTheBackBufferThatTheFirstPresentShows) {
     ScratchDirectory scratch;
     scripted::Reset();
-    WriteTextFile("FilesToLoad.lua",
+    WriteFile("FilesToLoad.lua",
                   "DrawSquare(1, 1, 'S', Colors.White, Colors.DarkRed)\n"
                   "DrawSquare(WIDTH, HEIGHT, 'E', Colors.Yellow, Colors.DarkBlue)\n"
                   "WriteDebug(string.format('start %s %s %s %d %d', "

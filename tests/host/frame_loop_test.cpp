@@ -86,10 +86,10 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
     // seconds as the loop does, narrow to the step itself.
     ASSERT_EQ(static_cast<float>(20.0 * (1.0 / 1000.0)), 0.02f);
     ASSERT_EQ(static_cast<float>(200000.0 * (1.0 / 10000000.0)), 0.02f);
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        hostrun::WriteStartFile(hostrun::CountingScript(c.stopAt));
+        WriteFile("FilesToLoad.lua", hostrun::CountingScript(c.stopAt));
         const HostRun run = hostrun::RunHostWithReadings(c.frequency, c.readings);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.clockStart, c.readings.front());
@@ -101,8 +101,8 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
 }
 
 TEST(FrameLoop, AFailingDrawStillPresentsAndEndsTheRun) {
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", 
         "function Update() WriteDebug('update') end\n"
         "function Draw() error('no picture') end\n");
     const HostRun run = hostrun::RunHostWithReadings(1000, {0, 1});
@@ -114,8 +114,8 @@ TEST(FrameLoop, AFailingDrawStillPresentsAndEndsTheRun) {
 }
 
 TEST(FrameLoop, AFailingUpdateWithADrawDueStillDraws) {
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", 
         "function Update() error('bad step') end\n"
         "function Draw() WriteDebug('draw') error('bad frame') end\n");
     const HostRun run = hostrun::RunHostWithReadings(1000, {0, 21});
@@ -128,8 +128,8 @@ TEST(FrameLoop, AFailingUpdateWithADrawDueStillDraws) {
 TEST(FrameLoop, TheDrawTestUsesTheReadingFromTheTopOfThePass) {
     // A box held open for a long time: the counter has moved far on when
     // the pass comes to its draw test, which must not see it.
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", 
         "function Update() error('stuck') end\n"
         "function Draw() WriteDebug('draw') end\n");
     const HostRun run = hostrun::RunHostWithCounter(1000, [](int i) -> std::int64_t {
@@ -145,8 +145,8 @@ TEST(FrameLoop, TheDrawTestUsesTheReadingFromTheTopOfThePass) {
 
 TEST(FrameLoop, UpdateGetsTheStepAtMostOnceAPassWhateverTheGaps) {
     // Gaps between readings of every size, 1 ms to 2 s.
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(hostrun::CountingScript(60));
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", hostrun::CountingScript(60));
     const std::int64_t gaps[] = {1, 7, 19, 20, 21, 33, 34, 500, 2000};
     std::int64_t now = 0;
     const HostRun run = hostrun::RunHostWithCounter(1000, [&gaps, &now](int i) {
@@ -212,8 +212,8 @@ TEST(FrameLoop, AtMostThirtyDrawsAndFiftyStepsInASecond) {
         {1000000000, 100003, 29, 49},
         {10000000, 250000, 20, 40},  // passes 25 ms apart: each one steps
     };
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(hostrun::CountingScript(160));
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", hostrun::CountingScript(160));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.ticksPerPass << " ticks a pass");
         const HostRun run = hostrun::RunHostWithCounter(

@@ -1,14 +1,9 @@
 #include "tests/host/host_run_record.h"
 
-#include <gtest/gtest.h>
+#include <utility>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "app/run_host.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/host_runs.h"
 
 namespace hostrun {
 
@@ -18,9 +13,6 @@ const char kCloseProbe[] =
     "keepProbe = probe\n";
 
 namespace {
-
-// Far more reads than any test needs: past it the loop has run away.
-constexpr int kRunawayReads = 1000000;
 
 std::string BufferName(HANDLE handle) {
     const std::vector<HANDLE>& created = scripted::Recorded().created;
@@ -91,43 +83,9 @@ HostRun ReadRecord(int status) {
 
 }  // namespace
 
-ScratchDirectory::ScratchDirectory() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : name) {
-        c = (c == '/') ? '_' : c;
-    }
-    previous = std::filesystem::current_path().string();
-    path = previous + "/" + name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    std::filesystem::current_path(path);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-void WriteStartFile(const std::string& source) {
-    std::ofstream file("FilesToLoad.lua", std::ios::binary);
-    file << source;
-}
-
 HostRun RunHostWithCounter(std::int64_t frequency, std::function<std::int64_t(int)> reading) {
     scripted::Reset();
-    scripted::Recorded().frequency = frequency;
-    int reads = 0;
-    scripted::Recorded().counter = [reading, reads]() mutable {
-        if (reads > kRunawayReads) {
-            std::fprintf(stderr, "the frame loop ran away: %d counter reads\n", reads);
-            std::abort();
-        }
-        return reading(reads++);
-    };
-    const int status = RunHost();
-    return ReadRecord(status);
+    return ReadRecord(::RunHostWithCounter(frequency, std::move(reading)));
 }
 
 HostRun RunHostWithReadings(std::int64_t frequency, const std::vector<std::int64_t>& readings) {

@@ -7,24 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
+
 namespace hostrun {
-
-// Makes and enters a fresh directory named after the running test (the
-// tests of one binary may run side by side in one directory); leaves and
-// removes it on destruction.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-private:
-    std::string previous;
-    std::string path;
-};
-
-void WriteStartFile(const std::string& source);
 
 // One pass of the frame loop: the counter value it read and what it did,
 // as "poll" (input drained), the script's debugger lines, "box <caption>:
@@ -50,7 +36,7 @@ struct HostRun {
     std::vector<std::string> shutdown;
 };
 
-// Runs the host whole with a counter of `frequency` ticks a second whose
+// Runs the host whole, the platform reset first, with a counter of `frequency` ticks a second whose
 // i-th read (0 is the clock's own) gives readings[i]; past the list each
 // read is one second after the one before, so a script that stops on its
 // n-th Update ends soon. Aborts the process if the loop runs away.

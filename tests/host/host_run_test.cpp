@@ -47,9 +47,9 @@ TEST(HostRun, AFailedStartFileRunsNoPassAndShutsDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hostrun::ScratchDirectory scratch;
+        ScratchDirectory scratch;
         if (!c.startFile.empty()) {
-            hostrun::WriteStartFile(c.startFile);
+            WriteFile("FilesToLoad.lua", c.startFile);
         }
         if (c.directory) {
             std::filesystem::create_directory("FilesToLoad.lua");
@@ -82,8 +82,8 @@ TEST(HostRun, ShutdownClosesTheStateThenTheBackBufferThenTheFront) {
         {{0, 1, 21}, 2, {"state closed", "close 2", "close 1"}},
         {{0, 1, 35}, 2, {"state closed", "close 1", "close 2"}},
     };
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(std::string(kCloseProbe) +
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", std::string(kCloseProbe) +
                             "function Update() return true end\n"
                             "function Draw() end\n");
     for (const Case& c : cases) {
@@ -97,8 +97,8 @@ TEST(HostRun, ShutdownClosesTheStateThenTheBackBufferThenTheFront) {
 }
 
 TEST(HostRun, StartUpBuildsTheConsoleThenRunsTheStartFileThenStartsTheClock) {
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", 
         "WriteDebug('start file')\n"
         "local n = 0\n"
         "function Update() n = n + 1 WriteDebug('update') return n == 2 end\n"
@@ -130,8 +130,8 @@ void RunIntoAPanic() {
 }
 
 TEST(HostRunDeathTest, AnErrorOutsideEveryProtectedCallPanicsWithStatusOne) {
-    hostrun::ScratchDirectory scratch;
-    hostrun::WriteStartFile(
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", 
         "function Draw() WriteDebug('draw') end\n"
         "setmetatable(_G, {__index = function(_, name) error('undefined global ' .. name, 0) end})\n");
     using testing::AllOf;

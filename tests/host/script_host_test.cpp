@@ -43,11 +43,11 @@ TEST(ScriptHost, OnlyTheBooleanTrueAsFirstResultStops) {
         {"{}", false},           {"false", false},      {"nil", false},
         {"", false},             {"print", false},      {"nil, true", false},
     };
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("return ") + c.results);
         scripted::Reset();
-        hostrun::WriteStartFile(std::string("function Update() return ") + c.results + " end\n");
+        WriteFile("FilesToLoad.lua", std::string("function Update() return ") + c.results + " end\n");
         Console console;
         ScriptHost host(console);
         ASSERT_FALSE(host.stop);
@@ -61,9 +61,9 @@ TEST(ScriptHost, OnlyTheBooleanTrueAsFirstResultStops) {
 }
 
 TEST(ScriptHost, FalseThenTrueOverTwoCallsStopsOnTheSecond) {
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     scripted::Reset();
-    hostrun::WriteStartFile("local n = 0 function Update() n = n + 1 return n == 2 end\n");
+    WriteFile("FilesToLoad.lua", "local n = 0 function Update() n = n + 1 return n == 2 end\n");
     Console console;
     ScriptHost host(console);
     host.CallUpdate(kStep);
@@ -73,9 +73,9 @@ TEST(ScriptHost, FalseThenTrueOverTwoCallsStopsOnTheSecond) {
 }
 
 TEST(ScriptHost, UpdateReceivesTheSinglePrecisionStep) {
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     scripted::Reset();
-    hostrun::WriteStartFile(
+    WriteFile("FilesToLoad.lua", 
         "function Update(dt) printed = tostring(dt) exact = string.format('%.28f', dt) end\n");
     Console console;
     ScriptHost host(console);
@@ -85,9 +85,9 @@ TEST(ScriptHost, UpdateReceivesTheSinglePrecisionStep) {
 }
 
 TEST(ScriptHost, AnUpdateReplacedInsideUpdateIsTheOneCalledNext) {
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     scripted::Reset();
-    hostrun::WriteStartFile(
+    WriteFile("FilesToLoad.lua", 
         "trail = ''\n"
         "function Update()\n"
         "  trail = trail .. 'a'\n"
@@ -105,9 +105,9 @@ TEST(ScriptHost, AnUpdateReplacedInsideUpdateIsTheOneCalledNext) {
 }
 
 TEST(ScriptHost, TheStackIsAsHighAfterManyCallsAsBefore) {
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     scripted::Reset();
-    hostrun::WriteStartFile(
+    WriteFile("FilesToLoad.lua", 
         "local n = 0\n"
         "function Update(dt)\n"
         "  n = n + 1\n"
@@ -145,13 +145,13 @@ TEST(ScriptHost, ShowsTheErrorValueAsText) {
         {"error(true)", ""},
         {"error(print)", ""},
     };
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     for (const Case& c : cases) {
         for (const char* where : {"start file", "Update", "Draw"}) {
             SCOPED_TRACE(std::string(c.raise) + " in " + where);
             scripted::Reset();
             const std::string place = where;
-            hostrun::WriteStartFile(place == "start file" ? std::string(c.raise)
+            WriteFile("FilesToLoad.lua", place == "start file" ? std::string(c.raise)
                                     : "function " + place + "() " + c.raise + " end");
             Console console;
             ScriptHost host(console);
@@ -178,11 +178,11 @@ TEST(ScriptHost, AMissingOrUncallableEntryPointIsACallError) {
         {"function Draw() end Update = 7", true, "attempt to call a number value"},
         {"function Update() end Draw = {}", false, "attempt to call a table value"},
     };
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startFile);
         scripted::Reset();
-        hostrun::WriteStartFile(c.startFile);
+        WriteFile("FilesToLoad.lua", c.startFile);
         Console console;
         ScriptHost host(console);
         ASSERT_FALSE(host.stop);
@@ -197,9 +197,9 @@ TEST(ScriptHost, AMissingOrUncallableEntryPointIsACallError) {
 }
 
 TEST(ScriptHost, CallsAfterTheStopStillRunTheScript) {
-    hostrun::ScratchDirectory scratch;
+    ScratchDirectory scratch;
     scripted::Reset();
-    hostrun::WriteStartFile(
+    WriteFile("FilesToLoad.lua", 
         "function Update() return true end\n"
         "function Draw() error('late', 0) end\n");
     Console console;

@@ -18,9 +18,6 @@
 
 namespace {
 
-using reliability::ScratchDirectory;
-using reliability::WriteFile;
-
 long ResidentKilobytes() {
     long pages = 0, resident = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");

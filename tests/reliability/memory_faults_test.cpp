@@ -15,9 +15,6 @@
 namespace {
 
 using reliability::BoxesShown;
-using reliability::RunHostToEnd;
-using reliability::ScratchDirectory;
-using reliability::WriteFile;
 
 constexpr std::size_t kLargestBlock = 16 << 20;
 

@@ -21,9 +21,6 @@
 namespace {
 
 using reliability::BoxesShown;
-using reliability::RunHostToEnd;
-using reliability::ScratchDirectory;
-using reliability::WriteFile;
 
 // A chunk precompiled by this very library, so that only the damage done to
 // it below can make it unacceptable.

@@ -14,7 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/reliability/pty_child.h"
+#include "tests/support/program.h"
+#include "tests/support/pty_child.h"
 
 namespace {
 
@@ -114,9 +115,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     close(debugFd);
-    reliability::ChildOptions options;
+    ChildOptions options;
     options.standardError = debugPath;
-    reliability::PtyChild child(program, directory, options);
+    PtyChild child(program, directory, options);
     ReportReader reader(debugPath);
 
     Report first, last, atWarmUp;
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
     fail(drawsPerSecond < 25 || drawsPerSecond > 30.5, "draws not at about 30 a second");
     fail(framesPerSecond < drawsPerSecond * 0.9, "frames drawn but not shown");
     fail(!ended || !WIFEXITED(child.Status()) || WEXITSTATUS(child.Status()) != 0, "no orderly end on Escape");
-    fail(!reliability::SameSettings(child.Settings(), child.SettingsBefore()), "the terminal not restored");
+    fail(!SameSettings(child.Settings(), child.SettingsBefore()), "the terminal not restored");
     std::printf(failures == 0 ? "soak passed\n" : "soak failed\n");
     return failures == 0 ? 0 : 1;
 }

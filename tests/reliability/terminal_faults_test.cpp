@@ -14,17 +14,11 @@
 #include <string>
 
 #include "tests/reliability/host_run.h"
-#include "tests/reliability/pty_child.h"
+#include "tests/support/program.h"
+#include "tests/support/pty_child.h"
 #include "tests/reliability/sanitizer_build.h"
 
 namespace {
-
-using reliability::ChildOptions;
-using reliability::ProgramPath;
-using reliability::PtyChild;
-using reliability::SameSettings;
-using reliability::ScratchDirectory;
-using reliability::WriteFile;
 
 const char kEntered[] = "\x1b[?1049h";
 const char kLeft[] = "\x1b[?1049l";
@@ -63,7 +57,7 @@ TEST_F(TerminalFaults, HangingUpEndsTheProcessAndLeavesNothing) {
             SCOPED_TRACE(std::string(run.when) + (ignoreHangUp ? ", SIGHUP ignored" : ", SIGHUP as inherited"));
             ChildOptions options;
             options.ignoreHangUp = ignoreHangUp;
-            PtyChild child(ProgramPath(), scratch.Path(), options);
+            PtyChild child(GridhostProgram(), scratch.Path(), options);
             ASSERT_TRUE(child.WaitForOutput(run.waitFor)) << child.Output();
             child.ReadFor(200);
             child.HangUp();
@@ -76,7 +70,7 @@ TEST_F(TerminalFaults, HangingUpEndsTheProcessAndLeavesNothing) {
 
 TEST_F(TerminalFaults, FlowControlKeysCannotFreezeTheOutput) {
     WriteFile("FilesToLoad.lua", kForever);
-    PtyChild child(ProgramPath(), scratch.Path(), ChildOptions());
+    PtyChild child(GridhostProgram(), scratch.Path(), ChildOptions());
     ASSERT_TRUE(child.WaitForOutput(kEntered));
     child.ReadFor(200);
     EXPECT_EQ(child.Settings().c_iflag & IXON, 0u) << "flow control is on in raw mode";
@@ -114,7 +108,7 @@ TEST_F(TerminalFaults, ScriptFaultsAreShownInABoxAndTheTerminalRestored) {
     for (const auto& run : runs) {
         SCOPED_TRACE(run.kind);
         ASSERT_EQ(std::system((std::string("rm -rf FilesToLoad.lua && ") + run.make).c_str()), 0);
-        PtyChild child(ProgramPath(), scratch.Path(), ChildOptions());
+        PtyChild child(GridhostProgram(), scratch.Path(), ChildOptions());
         ASSERT_TRUE(child.WaitForOutput("Lua error!")) << child.Output();
         ASSERT_TRUE(child.WaitForOutput(run.text)) << child.Output();
         child.ReadFor(200);
@@ -138,7 +132,7 @@ TEST_F(TerminalFaults, ACrashOnAnOverflowingStackRestoresTheTerminal) {
               "  frames = frames + 1 Clear() DrawSquare(1 + frames % 80, 1, '#', 15, 1)\n"
               "  if frames == 10 then string.find(string.rep('a', 1e6), string.rep('a?', 1e6)) end\n"
               "end\n");
-    PtyChild child(ProgramPath(), scratch.Path(), ChildOptions());
+    PtyChild child(GridhostProgram(), scratch.Path(), ChildOptions());
     ASSERT_TRUE(child.WaitForOutput(kEntered));
     ASSERT_TRUE(child.WaitForExit(10000));
     EXPECT_TRUE(WIFSIGNALED(child.Status()) || (WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) != 0));
@@ -179,7 +173,7 @@ Detached RunDetached(const std::string& directory, Input input) {
         if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
-        execl(ProgramPath().c_str(), ProgramPath().c_str(), static_cast<char*>(nullptr));
+        execl(GridhostProgram().c_str(), GridhostProgram().c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -285,7 +279,7 @@ TEST_F(TerminalFaults, RunningOutOfMemoryIsReportedAndTheTerminalRestored) {
     for (const auto& run : runs) {
         SCOPED_TRACE(run.where);
         WriteFile("FilesToLoad.lua", run.script);
-        PtyChild child(ProgramPath(), scratch.Path(), WithLittleMemory());
+        PtyChild child(GridhostProgram(), scratch.Path(), WithLittleMemory());
         ASSERT_TRUE(child.WaitForOutput(run.box, 20000)) << child.Output();
         ASSERT_TRUE(child.WaitForOutput("not enough memory"));
         child.ReadFor(200);

@@ -12,16 +12,11 @@
 #include <string>
 
 #include "tests/reliability/host_run.h"
-#include "tests/reliability/pty_child.h"
+#include "tests/support/program.h"
+#include "tests/support/pty_child.h"
 #include "tests/reliability/sanitizer_build.h"
 
 namespace {
-
-using reliability::ChildOptions;
-using reliability::ProgramPath;
-using reliability::PtyChild;
-using reliability::ScratchDirectory;
-using reliability::WriteFile;
 
 const char kValgrind[] = "/usr/bin/valgrind";
 
@@ -65,7 +60,7 @@ protected:
 
 TEST_F(UnderValgrind, PlayingAGame) {
     const std::string game = std::string(GRIDHOST_EXAMPLES) + "/life";
-    PtyChild child(ProgramPath(), game, Memcheck());
+    PtyChild child(GridhostProgram(), game, Memcheck());
     ASSERT_TRUE(child.WaitForOutput("\x1b[?1049h", 30000)) << ReadAll(log);
     child.ReadFor(1500);
     // Paint a few cells, run, resize the window small and back, quit.
@@ -102,7 +97,7 @@ TEST_F(UnderValgrind, BoxesAndBadStartFiles) {
         if (run.script != nullptr) {
             WriteFile("FilesToLoad.lua", run.script);
         }
-        PtyChild child(ProgramPath(), scratch.Path(), Memcheck());
+        PtyChild child(GridhostProgram(), scratch.Path(), Memcheck());
         ASSERT_TRUE(child.WaitForOutput(run.caption, 30000)) << ReadAll(log);
         child.ReadFor(500);
         child.Write("\r");

@@ -24,8 +24,8 @@ protected:
         ASSERT_NE(log.find("[status 0]"), std::string::npos) << log;
     }
 
-    const ScratchDirectory scratch{"install"};
-    const std::string prefix = scratch.path + "/prefix";
+    const ScratchDirectory scratch;
+    const std::string prefix = scratch.Path() + "/prefix";
 };
 
 TEST_F(Install, PutsTheProgramTheExamplesTheGuideAndTheManualPage) {

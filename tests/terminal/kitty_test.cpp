@@ -56,13 +56,13 @@ bool WaitForFile(const std::string& path, const std::string& text, int timeoutMs
 // directory that holds the game, on a virtual display of its own.
 class KittyRun {
 public:
-    explicit KittyRun(const std::string& script) : scratch("kitty"), directory(scratch.path), pid(-1) {
+    explicit KittyRun(const std::string& script) : scratch(), directory(scratch.Path()), pid(-1) {
         if (x.display.empty()) {
             return;
         }
         WriteFile(directory + "/FilesToLoad.lua", kGame);
         std::string text = script;
-        text.replace(text.find('@'), 1, GridhostBinary());
+        text.replace(text.find('@'), 1, GridhostProgram());
         WriteFile(directory + "/run.sh", text);
         // Mesa's software OpenGL: there is no GPU here.
         pid = std::stoi(RunCommand("cd '" + directory + "' && DISPLAY=" + x.display +

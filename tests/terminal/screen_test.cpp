@@ -40,13 +40,13 @@ std::vector<std::string> Rows(const std::string& screen) {
 }
 
 TEST(GnuScreenTest, WhatFollowsTheLastPictureStartsOnAFreshLineBelowIt) {
-    ScratchDirectory scratch("screen");
-    WriteFile(scratch.path + "/FilesToLoad.lua", kFullPicture);
+    ScratchDirectory scratch;
+    WriteFile(scratch.Path() + "/FilesToLoad.lua", kFullPicture);
     // Neither the system's nor a user's settings: screen's defaults.
-    WriteFile(scratch.path + "/screenrc", "startup_message off\n");
+    WriteFile(scratch.Path() + "/screenrc", "startup_message off\n");
     const std::string session = "gridhost-test-" + std::to_string(getpid());
-    TmuxPane pane(scratch.path,
-                  "SYSSCREENRC=/dev/null screen -c screenrc -S " + session + " sh -c '" + GridhostBinary() +
+    TmuxPane pane(scratch.Path(),
+                  "SYSSCREENRC=/dev/null screen -c screenrc -S " + session + " sh -c '" + GridhostProgram() +
                       "; echo [after]; sleep 30'",
                   80, 25);
     const ScreenQuit quit{session};

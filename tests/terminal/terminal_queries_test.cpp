@@ -8,7 +8,8 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "tests/terminal/pty_terminal.h"
+#include "tests/support/program.h"
+#include "tests/support/pty_child.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -20,6 +21,22 @@ const char kPush[] = "\x1b[>11u";
 const char kPop[] = "\x1b[<u";
 const char kEnterScreen[] = "\x1b[?1049h";
 const char kLeaveScreen[] = "\x1b[?1049l";
+
+// The terminal the test plays: 90 x 30, answering nothing by itself; the
+// program's standard error goes to stderr.txt in `directory`.
+ChildOptions QueriesTerminal(const std::string& directory) {
+    ChildOptions options;
+    options.columns = 90;
+    options.rows = 30;
+    options.answerDeviceAttributes = false;
+    options.standardError = directory + "/stderr.txt";
+    return options;
+}
+
+// The wait status once the program has ended, or -1 after `timeoutMs`.
+int ExitStatus(PtyChild& terminal, int timeoutMs = 5000) {
+    return terminal.WaitForExit(timeoutMs) ? terminal.Status() : -1;
+}
 
 // Counts Enter presses; on Escape reports them on standard error and ends.
 const char kCounter[] = R"(
@@ -33,25 +50,25 @@ function Draw() end
 
 // A scratch directory holding `script` as the start file.
 struct ScriptDirectory {
-    explicit ScriptDirectory(const std::string& script) : scratch("queries") {
-        WriteFile(scratch.path + "/FilesToLoad.lua", script);
+    explicit ScriptDirectory(const std::string& script) : scratch() {
+        WriteFile(scratch.Path() + "/FilesToLoad.lua", script);
     }
     ScratchDirectory scratch;
 };
 
 // Sends `bytes`, then gives the frame loop a few polls to see them.
-void Press(PtyTerminal& terminal, const std::string& bytes) {
-    terminal.Send(bytes);
-    terminal.Drain(80);
+void Press(PtyChild& terminal, const std::string& bytes) {
+    terminal.Write(bytes);
+    terminal.ReadFor(80);
 }
 
 TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScreen) {
     const ScriptDirectory script(kCounter);
-    const std::string& directory = script.scratch.path;
-    PtyTerminal terminal(directory, GridhostBinary());
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush));
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush));
     EXPECT_LT(terminal.Output().find(kEnterScreen), terminal.Output().find(kPush));
 
     // Held: a press and repeats are one press; keypad Enter counts too.
@@ -67,7 +84,7 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
     // it still counts.
     Press(terminal, "\r");
     Press(terminal, "\x1b[27u");
-    const int status = terminal.WaitForExit();
+    const int status = ExitStatus(terminal);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile(directory + "/stderr.txt"), "enters=4\n");
@@ -80,36 +97,36 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
 TEST(TerminalQueriesTest, AKeyHeldWhenTheBoxOpensDoesNotCloseIt) {
     const ScriptDirectory script("function Update() if IsEnterPressed() then error('held', 0) end end\n"
                                             "function Draw() end\n");
-    const std::string& directory = script.scratch.path;
-    PtyTerminal terminal(directory, GridhostBinary());
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush));
-    terminal.Send("\x1b[13u");
-    ASSERT_TRUE(terminal.WaitFor("[  OK  ]"));
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush));
+    terminal.Write("\x1b[13u");
+    ASSERT_TRUE(terminal.WaitForOutput("[  OK  ]"));
     // The held key repeats, then is let go: the box stays.
     Press(terminal, "\x1b[13;1:2u");
     Press(terminal, "\x1b[13;1:2u");
     Press(terminal, "\x1b[13;1:3u");
-    terminal.Drain(200);
-    EXPECT_EQ(terminal.WaitForExit(0), -1) << "the box closed on a repeat";
+    terminal.ReadFor(200);
+    EXPECT_EQ(ExitStatus(terminal, 0), -1) << "the box closed on a repeat";
     // A new press closes it.
-    terminal.Send("\x1b[13u");
-    const int status = terminal.WaitForExit();
+    terminal.Write("\x1b[13u");
+    const int status = ExitStatus(terminal);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
     const ScriptDirectory script(kCounter);
-    const std::string& directory = script.scratch.path;
-    PtyTerminal terminal(directory, GridhostBinary());
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush));
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush));
     const std::size_t before = terminal.Output().size();
-    terminal.Send("\x1b[99;5u");
-    const int status = terminal.WaitForExit();
+    terminal.Write("\x1b[99;5u");
+    const int status = ExitStatus(terminal);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     // Restored on the way out: flags popped, then the screen left.
@@ -123,7 +140,7 @@ TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
 std::string ShellScript(const std::string& directory, const std::string& lines) {
     std::string text = "#!/bin/sh\nset -m\n" + lines;
     for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, GridhostBinary());
+        text.replace(at, 1, GridhostProgram());
     }
     const std::string path = directory + "/run.sh";
     WriteFile(path, text);
@@ -132,12 +149,12 @@ std::string ShellScript(const std::string& directory, const std::string& lines) 
 }
 
 // Reads the program's output until `path` holds `text`.
-bool WaitForFile(PtyTerminal& terminal, const std::string& path, const std::string& text) {
+bool WaitForFile(PtyChild& terminal, const std::string& path, const std::string& text) {
     for (int waited = 0; waited < 5000; waited += 20) {
         if (ReadFile(path) == text) {
             return true;
         }
-        terminal.Drain(20);
+        terminal.ReadFor(20);
     }
     return false;
 }
@@ -147,69 +164,69 @@ bool WaitForFile(PtyTerminal& terminal, const std::string& path, const std::stri
 // `from`, then sends `inFlight` a link delay later, and then, as a terminal
 // answers in order, the device attributes if they were asked for after the
 // pop.
-void PopWithReleasesInFlight(PtyTerminal& terminal, std::size_t from, const std::string& inFlight) {
-    ASSERT_TRUE(terminal.WaitFor(kPop, 3000, from));
+void PopWithReleasesInFlight(PtyChild& terminal, std::size_t from, const std::string& inFlight) {
+    ASSERT_TRUE(terminal.WaitForOutput(kPop, 3000, from));
     const std::size_t pop = terminal.Output().find(kPop, from);
-    terminal.Drain(100);
-    terminal.Send(inFlight);
+    terminal.ReadFor(100);
+    terminal.Write(inFlight);
     if (terminal.Output().find("\x1b[c", pop) != std::string::npos) {
-        terminal.Send(kDeviceAnswer);
+        terminal.Write(kDeviceAnswer);
     }
 }
 
 TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlZAndCtrlCReachTheWholeForegroundJob) {
     const ScriptDirectory script(kCounter);
-    const std::string& directory = script.scratch.path;
+    const std::string& directory = script.scratch.Path();
     // The shell running the program stops with it and ends with it, as it
     // does when the terminal's driver sends the signals.
-    PtyTerminal terminal(directory,
-                         ShellScript(directory, "sh -c '@; echo after > after.txt'\n"
-                                                "echo \"stopped $?\" > status.txt\n"
-                                                "fg\n"));
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush));
+    PtyChild terminal(ShellScript(directory, "sh -c '@; echo after > after.txt'\n"
+                                             "echo \"stopped $?\" > status.txt\n"
+                                             "fg\n"),
+                      directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush));
     std::size_t mark = terminal.Output().size();
-    terminal.Send("\x1b[122;5u");  // Ctrl+Z
-    ASSERT_TRUE(terminal.WaitFor(kPop, 3000, mark));
+    terminal.Write("\x1b[122;5u");  // Ctrl+Z
+    ASSERT_TRUE(terminal.WaitForOutput(kPop, 3000, mark));
     mark = terminal.Output().find(kPop, mark);
-    terminal.Drain(50);
-    terminal.Send(kDeviceAnswer);
+    terminal.ReadFor(50);
+    terminal.Write(kDeviceAnswer);
     ASSERT_TRUE(WaitForFile(terminal, directory + "/status.txt", "stopped 148\n"))
         << "the shell around the program did not stop: " << ReadFile(directory + "/status.txt");
-    ASSERT_TRUE(terminal.WaitFor(kPush, 3000, mark)) << "not set up again after fg";
-    terminal.Send("\x1b[99;5u");  // Ctrl+C
-    terminal.Drain(50);
-    terminal.Send(kDeviceAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush, 3000, mark)) << "not set up again after fg";
+    terminal.Write("\x1b[99;5u");  // Ctrl+C
+    terminal.ReadFor(50);
+    terminal.Write(kDeviceAnswer);
     // The job dies of the interrupt, and so does the script waiting for it
     // (sh does that for a foreground job killed by SIGINT).
-    const int status = terminal.WaitForExit();
+    const int status = ExitStatus(terminal);
     ASSERT_NE(status, -1) << "still running after Ctrl+C";
     EXPECT_EQ(ReadFile(directory + "/after.txt"), "") << "the shell went on after Ctrl+C";
 }
 
 TEST(TerminalQueriesTest, KeyReleasesInFlightWhenTheFlagsArePoppedAreNotLeftToTheShell) {
     const ScriptDirectory script(kCounter);
-    const std::string& directory = script.scratch.path;
+    const std::string& directory = script.scratch.Path();
     // After each way out the shell reads what is waiting, as its prompt
     // would.
     const char readLeft[] = "stty -icanon -echo min 0 time 3; cat -v > ";
-    PtyTerminal terminal(directory, ShellScript(directory, std::string("@\n") + readLeft + "stopped.txt\n" +
-                                                               "fg\n" + readLeft + "ended.txt\n" +
-                                                               "echo done > done.txt\n"));
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush));
+    PtyChild terminal(ShellScript(directory, std::string("@\n") + readLeft + "stopped.txt\n" + "fg\n" +
+                                                 readLeft + "ended.txt\n" + "echo done > done.txt\n"),
+                      directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush));
     // A fast Ctrl+Z: the releases of Z and Ctrl are on their way.
     std::size_t mark = terminal.Output().size();
-    terminal.Send("\x1b[122;5u");
+    terminal.Write("\x1b[122;5u");
     PopWithReleasesInFlight(terminal, mark, "\x1b[122;5:3u\x1b[57442;5:3u");
-    ASSERT_TRUE(terminal.WaitFor(kPush, 3000, terminal.Output().find(kPop, mark)))
+    ASSERT_TRUE(terminal.WaitForOutput(kPush, 3000, terminal.Output().find(kPop, mark)))
         << "not set up again after fg";
-    terminal.Drain(100);
+    terminal.ReadFor(100);
     // Escape ends the program; its release is on its way.
     mark = terminal.Output().size();
-    terminal.Send("\x1b[27u");
+    terminal.Write("\x1b[27u");
     PopWithReleasesInFlight(terminal, mark, "\x1b[27;1:3u");
     ASSERT_TRUE(WaitForFile(terminal, directory + "/done.txt", "done\n"));
     EXPECT_EQ(ReadFile(directory + "/stopped.txt"), "");
@@ -220,26 +237,26 @@ TEST(TerminalQueriesTest, KeyReleasesInFlightWhenTheFlagsArePoppedAreNotLeftToTh
 
 TEST(TerminalQueriesTest, AKittyAnswerAfterTheWaitStillBringsExactKeys) {
     const ScriptDirectory script(kCounter);
-    const std::string& directory = script.scratch.path;
-    PtyTerminal terminal(directory, GridhostBinary());
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
     // A link with more round trip than the program waits: the picture
     // starts with legacy keys.
-    ASSERT_TRUE(terminal.WaitFor(kEnterScreen));
-    terminal.Drain(100);
+    ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
+    terminal.ReadFor(100);
     EXPECT_EQ(terminal.Output().find(kPush), std::string::npos);
     const std::size_t mark = terminal.Output().size();
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush, 3000, mark)) << "the late answer was not taken";
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush, 3000, mark)) << "the late answer was not taken";
     // A held Enter is one press now: repeats and the release are exact.
     Press(terminal, "\x1b[13u");
     Press(terminal, "\x1b[13;1:2u");
     Press(terminal, "\x1b[13;1:2u");
     Press(terminal, "\x1b[13;1:3u");
-    terminal.Send("\x1b[27u");
-    terminal.Drain(50);
-    terminal.Send(kDeviceAnswer);  // to the question after the pop
-    const int status = terminal.WaitForExit();
+    terminal.Write("\x1b[27u");
+    terminal.ReadFor(50);
+    terminal.Write(kDeviceAnswer);  // to the question after the pop
+    const int status = ExitStatus(terminal);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(ReadFile(directory + "/stderr.txt"), "enters=1\n");
     const std::size_t pop = terminal.Output().rfind(kPop);
@@ -249,17 +266,17 @@ TEST(TerminalQueriesTest, AKittyAnswerAfterTheWaitStillBringsExactKeys) {
 
 TEST(TerminalQueriesTest, AKittyAnswerAfterTheWaitIsTakenWhileABoxIsOpen) {
     const ScriptDirectory script("error('at start', 0)\n");
-    const std::string& directory = script.scratch.path;
-    PtyTerminal terminal(directory, GridhostBinary());
-    ASSERT_TRUE(terminal.WaitFor(kQuery));
-    ASSERT_TRUE(terminal.WaitFor("[  OK  ]"));
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    ASSERT_TRUE(terminal.WaitForOutput("[  OK  ]"));
     const std::size_t mark = terminal.Output().size();
-    terminal.Send(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitFor(kPush, 3000, mark)) << "the late answer was not taken";
-    terminal.Send("\x1b[13u");
-    terminal.Drain(50);
-    terminal.Send(kDeviceAnswer);
-    const int status = terminal.WaitForExit();
+    terminal.Write(kKittyAnswer);
+    ASSERT_TRUE(terminal.WaitForOutput(kPush, 3000, mark)) << "the late answer was not taken";
+    terminal.Write("\x1b[13u");
+    terminal.ReadFor(50);
+    terminal.Write(kDeviceAnswer);
+    const int status = ExitStatus(terminal);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_NE(terminal.Output().find(kPop, mark), std::string::npos);
 }
@@ -274,15 +291,15 @@ TEST(TerminalQueriesTest, ATerminalWithoutTheProtocolGetsLegacyKeys) {
     const Case cases[] = {{"device attributes only", kDeviceAnswer}, {"no answer", ""}};
     for (const Case& c : cases) {
         const ScriptDirectory script(kCounter);
-        const std::string& directory = script.scratch.path;
-    PtyTerminal terminal(directory, GridhostBinary());
-        ASSERT_TRUE(terminal.WaitFor(kQuery)) << c.name;
-        terminal.Send(c.answer);
-        ASSERT_TRUE(terminal.WaitFor(kEnterScreen)) << c.name;
+        const std::string& directory = script.scratch.Path();
+        PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+        ASSERT_TRUE(terminal.WaitForOutput(kQuery)) << c.name;
+        terminal.Write(c.answer);
+        ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen)) << c.name;
         Press(terminal, "\r");
         Press(terminal, "\r");
         Press(terminal, "\x1b");
-        const int status = terminal.WaitForExit();
+        const int status = ExitStatus(terminal);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
         EXPECT_EQ(ReadFile(directory + "/stderr.txt"), "enters=2\n") << c.name;
@@ -293,9 +310,9 @@ TEST(TerminalQueriesTest, ATerminalWithoutTheProtocolGetsLegacyKeys) {
 
 TEST(TerminalQueriesTest, WithoutATerminalBoxesGoToStandardErrorAndNothingWaits) {
     const ScriptDirectory script("print('to standard output')\nerror('no terminal here', 0)\n");
-    const std::string& directory = script.scratch.path;
+    const std::string& directory = script.scratch.Path();
     const std::string status =
-        RunCommand("cd '" + directory + "' && " + GridhostBinary() + " </dev/null >out.txt 2>err.txt; echo $?");
+        RunCommand("cd '" + directory + "' && " + GridhostProgram() + " </dev/null >out.txt 2>err.txt; echo $?");
     EXPECT_EQ(status, "0\n");
     EXPECT_EQ(ReadFile(directory + "/err.txt"),
               "gridhost: standard input is not a terminal, so nothing is shown and no key is read; "

@@ -38,9 +38,9 @@ end
 // The program on `script`, in a shell command `before` + program + `after`.
 struct ProgramRun {
     explicit ProgramRun(const std::string& script, const std::string& before = "", const std::string& after = "")
-        : scratch("e2e"), directory(scratch.path) {
+        : scratch(), directory(scratch.Path()) {
         WriteFile(directory + "/FilesToLoad.lua", script);
-        pane.reset(new TmuxPane(directory, before + GridhostBinary() + after, 90, 30));
+        pane.reset(new TmuxPane(directory, before + GridhostProgram() + after, 90, 30));
     }
     ScratchDirectory scratch;
     const std::string& directory;

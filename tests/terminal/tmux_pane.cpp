@@ -3,9 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,40 +44,6 @@ std::string RunCommand(const std::string& command) {
     }
     pclose(pipe);
     return output;
-}
-
-namespace {
-
-std::string NewScratchPath(const std::string& name) {
-    char cwd[4096];
-    const std::string base = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-    const std::string path = base + "/" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    RunCommand("rm -rf " + Quote(path));
-    mkdir(path.c_str(), 0755);
-    return path;
-}
-
-}  // namespace
-
-ScratchDirectory::ScratchDirectory(const std::string& name) : path(NewScratchPath(name)) {}
-
-ScratchDirectory::~ScratchDirectory() {
-    RunCommand("rm -rf " + Quote(path));
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string GridhostBinary() {
-    return GRIDHOST_BINARY;
 }
 
 TmuxPane::TmuxPane(const std::string& directory, const std::string& command, int columns, int rows) {

@@ -5,21 +5,12 @@
 
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/program.h"
+#include "tests/support/scratch_directory.h"
+
 // Runs a shell command, returns what it wrote to standard output.
 std::string RunCommand(const std::string& command);
-
-// A fresh directory under the working directory, removed with its contents
-// when the object goes.
-class ScratchDirectory {
-public:
-    explicit ScratchDirectory(const std::string& name);
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::string path;
-};
-void WriteFile(const std::string& path, const std::string& text);
-std::string ReadFile(const std::string& path);
 
 class TmuxPane {
 public:
@@ -59,6 +50,3 @@ private:
     std::string socket;
     std::string configuration;
 };
-
-// Where the program under test is.
-std::string GridhostBinary();

@@ -10,12 +10,12 @@ const char kNormalModes[] = "alt=0 cursor=1 mouse=0 motion=0 sgr=0 keypad=0 wrap
 const char kPictureModes[] = "alt=1 cursor=0 mouse=1 motion=1 sgr=1 keypad=0 wrap=0";
 
 TEST(TmuxSmokeTest, ErrorBoxWaitsForEnterThenTheTerminalIsAsBefore) {
-    const ScratchDirectory scratch("smoke");
-    const std::string& directory = scratch.path;
+    const ScratchDirectory scratch;
+    const std::string& directory = scratch.Path();
     WriteFile(directory + "/FilesToLoad.lua",
               "function Update() if IsEnterPressed() then error('stop here', 0) end end\n"
               "function Draw() Clear() DrawSquare(2, 1, 'A', Colors.Yellow, Colors.DarkRed) end\n");
-    TmuxPane pane(directory, GridhostBinary(), 90, 30);
+    TmuxPane pane(directory, GridhostProgram(), 90, 30);
     ASSERT_TRUE(pane.WaitForFormat("#{alternate_on}", "1"));
     ASSERT_TRUE(pane.WaitForText("A"));
     EXPECT_EQ(pane.Modes(), kPictureModes);

@@ -17,13 +17,13 @@ namespace {
 TEST(XtermTest, RunsDrawsAndLeavesXtermAsItWas) {
     VirtualDisplay x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
-    const ScratchDirectory scratch("xterm");
-    const std::string& directory = scratch.path;
+    const ScratchDirectory scratch;
+    const std::string& directory = scratch.Path();
     WriteFile(directory + "/FilesToLoad.lua",
               "local t = 0\n"
               "function Update(dt) t = t + dt if t > 0.5 then WriteDebug('ran') return true end end\n"
               "function Draw() DrawSquare(2, 2, 'X', Colors.Yellow, Colors.Blue) end\n");
-    const std::string inner = "cd '" + directory + "' && " + GridhostBinary() + " 2>err.txt; echo $? > status.txt";
+    const std::string inner = "cd '" + directory + "' && " + GridhostProgram() + " 2>err.txt; echo $? > status.txt";
     const std::string status = RunCommand("cd '" + directory + "' && DISPLAY=" + x.display +
                                           " timeout 30 xterm -geometry 90x30 -l -lf xterm.log -e sh -c \"" +
                                           inner + "\"; echo $?");

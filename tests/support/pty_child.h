@@ -1,7 +1,7 @@
-// The program under test as a child on a pseudo-terminal of our own: its
-// output is read as it comes (answering the terminal queries it sends), the
-// terminal's settings can be compared before and after, and the terminal
-// can be hung up under it.
+// The program under test as a child on a pseudo-terminal whose other end the
+// test holds: the test plays the terminal, reads every byte the program
+// writes (answering its device attributes query, unless told not to),
+// compares the terminal's settings before and after and can hang it up.
 #pragma once
 
 #include <sys/types.h>
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace reliability {
-
 struct ChildOptions {
+    int columns = 80;
+    int rows = 25;
+    // As a VT220-like terminal: the keyboard protocol query goes unanswered.
+    bool answerDeviceAttributes = true;
     bool ignoreHangUp = false;     // started with SIGHUP ignored, as nohup does
     long addressSpaceBytes = 0;    // a memory limit (RLIMIT_AS); 0: none
     std::string extraEnvironment;  // "NAME=value", or empty
@@ -22,7 +24,8 @@ struct ChildOptions {
 
 class PtyChild {
 public:
-    // Runs `program` in `directory` on a new 80 x 25 pseudo-terminal.
+    // Runs `program` in `directory` with TERM=xterm-256color on a new
+    // pseudo-terminal.
     PtyChild(const std::string& program, const std::string& directory, const ChildOptions& options);
     ~PtyChild();
     PtyChild(const PtyChild&) = delete;
@@ -53,7 +56,8 @@ public:
     pid_t Pid() const { return pid; }
 
 private:
-    void Take(int timeoutMs);
+    // Reads what comes within `timeoutMs`; false if nothing came.
+    bool Take(int timeoutMs);
 
     int master;
     pid_t pid;
@@ -62,12 +66,9 @@ private:
     termios before;
     std::string output;
     std::size_t answered;  // output scanned for queries up to here
+    bool answerDeviceAttributes;
 };
 
 // Whether two terminal settings are the same in every field that matters.
 bool SameSettings(const termios& a, const termios& b);
 
-// The program built beside these tests.
-std::string ProgramPath();
-
-}  // namespace reliability

@@ -1,4 +1,4 @@
-#include "tests/reliability/pty_child.h"
+#include "tests/support/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace reliability {
-
 namespace {
 
 std::int64_t NowMs() {
@@ -29,10 +27,16 @@ std::int64_t NowMs() {
 }  // namespace
 
 PtyChild::PtyChild(const std::string& program, const std::string& directory, const ChildOptions& options)
-    : master(-1), pid(-1), status(0), ended(false), before{}, answered(0) {
+    : master(-1),
+      pid(-1),
+      status(0),
+      ended(false),
+      before{},
+      answered(0),
+      answerDeviceAttributes(options.answerDeviceAttributes) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    size.ws_row = static_cast<unsigned short>(options.rows);
     // The settings are read before the child exists, which changes them.
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
@@ -89,18 +93,26 @@ PtyChild::~PtyChild() {
     }
 }
 
-void PtyChild::Take(int timeoutMs) {
+bool PtyChild::Take(int timeoutMs) {
     if (master < 0) {
-        return;
+        return false;
     }
     pollfd wait{master, POLLIN, 0};
     if (poll(&wait, 1, timeoutMs) <= 0) {
-        return;
+        return false;
     }
     char bytes[65536];
     const ssize_t got = read(master, bytes, sizeof bytes);
-    if (got > 0) {
-        output.append(bytes, static_cast<std::size_t>(got));
+    if (got <= 0) {
+        // The child's side is closed: no busy wait on the hang-up.
+        if (got < 0 && errno != EINTR && errno != EAGAIN) {
+            usleep(static_cast<useconds_t>(std::min(timeoutMs, 10)) * 1000);
+        }
+        return false;
+    }
+    output.append(bytes, static_cast<std::size_t>(got));
+    if (!answerDeviceAttributes) {
+        return true;
     }
     // Answer the device attributes query as a VT220-like terminal does; the
     // keyboard protocol query goes unanswered.
@@ -109,6 +121,7 @@ void PtyChild::Take(int timeoutMs) {
         answered = query + 3;
         Write("\x1b[?62;22c");
     }
+    return true;
 }
 
 bool PtyChild::WaitForOutput(const std::string& text, int timeoutMs, std::size_t from) {
@@ -178,7 +191,9 @@ bool PtyChild::WaitForExit(int timeoutMs) {
             usleep(10 * 1000);
         }
     }
-    Take(0);  // what is still in the terminal
+    while (Take(0)) {
+        // what is still in the terminal
+    }
     return true;
 }
 
@@ -198,6 +213,4 @@ bool SameSettings(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-std::string ProgramPath() { return GRIDHOST_BINARY; }
 
-}  // namespace reliability

@@ -1,0 +1,5 @@
+#include "tests/support/program.h"
+
+std::string GridhostProgram() {
+    return GRIDHOST_BINARY;
+}
