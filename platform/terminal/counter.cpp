@@ -1,7 +1,15 @@
 // The performance counter: the monotonic clock, in nanoseconds.
 #include "platform/counter.h"
 
-#include "platform/terminal/terminal_session.h"
+#include <ctime>
+
+#include "platform/terminal/monotonic_clock.h"
+
+std::int64_t MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     frequency->QuadPart = 1'000'000'000;

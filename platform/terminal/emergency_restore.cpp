@@ -1,9 +1,10 @@
 #include "platform/terminal/emergency_restore.h"
 
 #include <cerrno>
-#include <ctime>
 #include <poll.h>
 #include <unistd.h>
+
+#include "platform/terminal/monotonic_clock.h"
 
 namespace {
 
@@ -12,9 +13,7 @@ namespace {
 constexpr long kAnswerWaitMs = 500;
 
 long MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return static_cast<long>(MonotonicNanoseconds() / 1'000'000);
 }
 
 // Finds the end of a primary device attributes answer, ESC [ ? digits and

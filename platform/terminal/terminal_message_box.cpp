@@ -6,17 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/grid_size.h"
 #include "platform/message_box.h"
 #include "platform/terminal/message_box_layout.h"
 #include "platform/terminal/terminal_session.h"
-
-namespace {
-
-// Before any picture is shown the box sits on a blank grid.
-constexpr int kGridColumns = 80;
-constexpr int kGridRows = 25;
-
-}  // namespace
 
 int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool error) {
     std::string report = caption;
@@ -32,19 +25,20 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     std::fflush(stdout);
     WriteAll(STDOUT_FILENO, report.data(), report.size());
 
-    const bool wasEntered = entered;
-    if (!entered) {
+    const bool wasEntered = terminal->Entered();
+    if (!wasEntered) {
         EnterScreen();
     }
-    decoder.Reset();
+    input.decoder.Reset();
     renderer.Invalidate();
     boxOpen = true;
     MessageBoxPicture box;
     std::vector<INPUT_RECORD> records;
     bool armed = false;
     bool done = false;
-    while (!done && !inputClosed) {
+    while (!done && !input.Closed()) {
         HandleSignals();
+        // Before any picture is shown the box sits on a blank grid.
         const int width = std::min(displayed != nullptr ? displayed->width : kGridColumns, renderer.Columns());
         const int height = std::min(displayed != nullptr ? displayed->height : kGridRows, renderer.Rows());
         LayOutMessageBox(displayed != nullptr ? displayed->cells.data() : nullptr,
@@ -52,21 +46,15 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
                          displayed != nullptr ? displayed->height : 0, width, height, caption,
                          text, error, box);
         Draw(box.cells.data(), box.width, box.height);
-        ReadBytes(decoder.HasPartial() ? 10 : 1000);
         records.clear();
-        decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), records);
+        input.ReadInto(input.decoder.HasPartial() ? 10 : 1000, records);
         TakeLateAnswers();
         RaiseRequestedSignals();
         for (const INPUT_RECORD& record : records) {
             if (record.EventType == KEY_EVENT) {
                 // A key held down since before the box repeats: only a new
                 // press closes it.
-                const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-                bool* held = HeldKey(key.wVirtualKeyCode);
-                if (held != nullptr) {
-                    done = done || (key.bKeyDown != 0 && !*held);
-                    *held = key.bKeyDown != 0;
-                }
+                done = input.NewBoxKeyPress(record.Event.KeyEvent) || done;
             } else if (record.EventType == MOUSE_EVENT) {
                 // A click is a press and a release, both on the button.
                 const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;

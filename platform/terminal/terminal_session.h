@@ -7,26 +7,15 @@
 // error.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console_api.h"
-#include "platform/terminal/emergency_restore.h"
-#include "platform/terminal/input_batch.h"
-#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/pictures.h"
 #include "platform/terminal/renderer.h"
-#include "platform/terminal/stdout_capture.h"
-#include "platform/terminal/terminal_signals.h"
-
-// One screen buffer's picture.
-struct Picture {
-    Picture(int width, int height);
-    std::vector<CHAR_INFO> cells;
-    int width;
-    int height;
-};
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_state.h"
 
 class TerminalSession {
 public:
@@ -43,14 +32,16 @@ public:
     void SetInputMode(bool processed);
     // Screen buffers: made, looked up by handle (null for a stray one),
     // and destroyed.
-    Picture* CreatePicture(int width, int height);
-    Picture* FindPicture(void* handle) const;
+    Picture* CreatePicture(int width, int height) { return pictures.Create(width, height); }
+    Picture* FindPicture(const void* handle) const { return pictures.Find(handle); }
     void DestroyPicture(Picture* picture);
     void Display(Picture* picture);
     void Changed(Picture* picture);
     DWORD WaitingInput();
     DWORD ReadInput(INPUT_RECORD* records, DWORD length);
     int ShowMessageBox(const char* text, const char* caption, bool error);
+    // The routine asked about Ctrl+C, Ctrl+\ and the hang-up; null for none.
+    void SetControlRoutine(PHANDLER_ROUTINE routine);
     void WriteDebug(const char* text);
     // Puts the terminal back and shows the kept output. Safe to call twice.
     void Finish();
@@ -58,49 +49,23 @@ public:
 private:
     enum class Mode { Unstarted, Detached, Attached, Finished };
 
-    void QueryTerminal();
     void TakeLateAnswers();
-    void PrepareLeave();
     void EnterScreen();
     void LeaveScreen();
-    void ApplyRawMode();
     void HandleSignals();
+    void Redraw();
     void UpdateSize();
     void Draw(const CHAR_INFO* cells, int width, int height);
-    void WriteFrame();
-    bool ReadBytes(int timeoutMs);
     void RaiseRequestedSignals();
-    void ShowKept();
-    bool* HeldKey(WORD virtualKey);
 
     Mode mode;
-    int inputFd;
-    int terminalFd;
     bool stderrIsTerminal;
     bool processedInput;
-    bool rawApplied;
-    bool entered;
-    bool kitty;
-    bool inputClosed;
     bool boxOpen;
-    // The keys that close a box, as the records handed out left them.
-    bool enterHeld;
-    bool escapeHeld;
-    bool spaceHeld;
-    termios raw;
-    EmergencyRestore restore;
-    std::unique_ptr<StdoutCapture> capture;
-    std::unique_ptr<TerminalSignals> signals;
+    std::unique_ptr<TerminalState> terminal;
+    TerminalInput input;
     Renderer renderer;
-    InputDecoder decoder;
     std::string frame;
-    std::vector<char> bytes;
-    std::vector<INPUT_RECORD> queue;
-    std::size_t queueHead;
-    std::size_t deliverable;  // of the queue, what this poll may read
-    std::vector<std::unique_ptr<Picture>> pictures;
+    Pictures pictures;
     Picture* displayed;
 };
-
-// Nanoseconds of the monotonic clock.
-std::int64_t MonotonicNanoseconds();

@@ -9,6 +9,7 @@ namespace {
 
 // What the handlers reach: signal handlers can reach nothing else.
 struct SignalState {
+    bool installed = false;
     EmergencyRestore* restore = nullptr;
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t resumed = 0;
@@ -113,22 +114,31 @@ void Uninstall(int signal) {
     sigaction(signal, &previous[signal], nullptr);
 }
 
-// The signals whose handlers set the terminal up again afterwards. Those
-// that end the process stay open: a write stuck on a stalled terminal must
-// not keep Ctrl+C from working, and the restore they write begins by
-// cancelling any sequence a cut frame left open.
-sigset_t WritingSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    sigaddset(&set, SIGWINCH);
-    return set;
+// Drained before the flag is cleared, so a signal in between leaves its
+// byte to wake the next poll. Most calls find nothing: then the pipe is not
+// read (the poll that saw it readable drains it).
+void DrainPipe() {
+    char drain[64];
+    while (read(state.wakeRead, drain, sizeof drain) > 0) {
+    }
+}
+
+bool TakeFlag(volatile std::sig_atomic_t& flag) {
+    if (flag == 0) {
+        return false;
+    }
+    DrainPipe();
+    flag = 0;
+    return true;
 }
 
 }  // namespace
 
-TerminalSignals::TerminalSignals(EmergencyRestore& restore) {
+TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.installed) {
+    if (!installed) {
+        return;
+    }
+    state.installed = true;
     state.restore = &restore;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -151,6 +161,9 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) {
 }
 
 TerminalSignals::~TerminalSignals() {
+    if (!installed) {
+        return;
+    }
     for (int signal : kEndingSignals) {
         Uninstall(signal);
     }
@@ -166,50 +179,53 @@ TerminalSignals::~TerminalSignals() {
     state.wakeRead = -1;
     state.wakeWrite = -1;
     state.restore = nullptr;
+    state.installed = false;
 }
 
 int TerminalSignals::WakeFd() const {
-    return state.wakeRead;
+    return installed ? state.wakeRead : -1;
 }
 
 void TerminalSignals::DrainWake() {
-    char drain[64];
-    while (read(state.wakeRead, drain, sizeof drain) > 0) {
+    if (installed) {
+        DrainPipe();
     }
 }
 
 bool TerminalSignals::TakeResized() {
-    // Most calls find nothing: then the pipe is not read (the poll that
-    // saw it readable drains it). Drained before the flag is cleared, so a
-    // signal in between leaves its byte to wake the next poll.
-    if (state.resized == 0) {
-        return false;
-    }
-    DrainWake();
-    state.resized = 0;
-    return true;
+    return installed && TakeFlag(state.resized);
 }
 
 bool TerminalSignals::TakeResumed() {
-    // Most calls find nothing: then the pipe is not read (the poll that
-    // saw it readable drains it). Drained before the flag is cleared, so a
-    // signal in between leaves its byte to wake the next poll.
-    if (state.resumed == 0) {
-        return false;
+    return installed && TakeFlag(state.resumed);
+}
+
+// Without `all`: the signals whose handlers set the terminal up again
+// afterwards. Those that end the process stay open: a write stuck on a
+// stalled terminal must not keep Ctrl+C from working, and the restore they
+// write begins by cancelling any sequence a cut frame left open.
+SignalBlock::SignalBlock(bool all) {
+    sigset_t set;
+    sigemptyset(&set);
+    if (all) {
+        sigfillset(&set);
+    } else {
+        sigaddset(&set, SIGTSTP);
+        sigaddset(&set, SIGCONT);
+        sigaddset(&set, SIGWINCH);
     }
-    DrainWake();
-    state.resumed = 0;
-    return true;
+    sigprocmask(SIG_BLOCK, &set, &before);
 }
 
-void TerminalSignals::Block() {
-    const sigset_t set = WritingSignals();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
+SignalBlock::~SignalBlock() {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void TerminalSignals::Unblock() {
-    const sigset_t set = WritingSignals();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+void SignalForeground(int fd, int signal) {
+    const pid_t group = tcgetpgrp(fd);
+    if (group <= 0 || killpg(group, signal) != 0) {
+        raise(signal);
+    }
 }
 
 void SetControlRoutine(PHANDLER_ROUTINE routine) {

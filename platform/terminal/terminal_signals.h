@@ -6,9 +6,13 @@
 // Handlers only set flags, write to a pipe, or restore from prepared bytes.
 #pragma once
 
+#include <signal.h>
+
 #include "platform/console_api.h"
 #include "platform/terminal/emergency_restore.h"
 
+// A process has one set of handlers: a second object while one lives
+// installs nothing and sees no signal.
 class TerminalSignals {
 public:
     // Installs the handlers; `restore` must outlive this object.
@@ -26,11 +30,29 @@ public:
     bool TakeResized();
     bool TakeResumed();
 
-    // Blocks stopping, continuing and resizing, so that a frame or a set-up
-    // is never cut by a suspension's restore; Unblock undoes it.
-    void Block();
-    void Unblock();
+private:
+    bool installed;
 };
+
+// While it lives, stopping, continuing and resizing wait (every signal with
+// `all`), so that a frame or a set-up is never cut by a suspension's
+// restore; then the mask from before comes back.
+class SignalBlock {
+public:
+    explicit SignalBlock(bool all = false);
+    ~SignalBlock();
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t before;
+};
+
+// As the terminal's own driver does with the signal keys: the whole
+// foreground process group of the terminal on `fd` gets `signal`, so that a
+// shell running the program stops or ends with it. A signal to the calling
+// process arrives before this returns.
+void SignalForeground(int fd, int signal);
 
 // The routine asked about Ctrl+C (CTRL_C_EVENT), Ctrl+\ (CTRL_BREAK_EVENT)
 // and the hang-up (CTRL_CLOSE_EVENT); null for none.

@@ -2,6 +2,19 @@
 
 #include <cstring>
 
+const char* MissingTerminal(bool inputIsTerminal, bool outputIsTerminal, const char* term) {
+    if (!inputIsTerminal) {
+        return "standard input is not a terminal";
+    }
+    if (!outputIsTerminal) {
+        return "standard output is not a terminal";
+    }
+    if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+        return "TERM is dumb";
+    }
+    return nullptr;
+}
+
 bool ErasesInBackground(const char* term, const char* screenSession, const char* tmux) {
     if (screenSession != nullptr && screenSession[0] != '\0') {
         return false;

@@ -7,13 +7,11 @@
 
 #include "platform/console_api.h"
 #include "platform/debug_output.h"
+#include "platform/grid_size.h"
 #include "platform/message_box.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace {
-
-constexpr int kPictureColumns = 80;
-constexpr int kPictureRows = 25;
 
 TerminalSession session;
 
@@ -21,14 +19,14 @@ void FinishAtExit() {
     session.Finish();
 }
 
-TerminalSession& Session() {
+TerminalSession& StartedSession() {
     session.Start(FinishAtExit);
     return session;
 }
 
 // A stray handle is refused, not used.
 Picture* PictureOf(HANDLE handle) {
-    return Session().FindPicture(handle);
+    return StartedSession().FindPicture(handle);
 }
 
 HANDLE StdHandle(DWORD which) {
@@ -38,7 +36,7 @@ HANDLE StdHandle(DWORD which) {
 }  // namespace
 
 HANDLE GetStdHandle(DWORD stdHandle) {
-    Session();
+    StartedSession();
     return StdHandle(stdHandle);
 }
 
@@ -46,18 +44,17 @@ BOOL SetConsoleMode(HANDLE consoleHandle, DWORD mode) {
     if (consoleHandle != StdHandle(STD_INPUT_HANDLE)) {
         return FALSE;
     }
-    Session().SetInputMode((mode & ENABLE_PROCESSED_INPUT) != 0);
+    StartedSession().SetInputMode((mode & ENABLE_PROCESSED_INPUT) != 0);
     return TRUE;
 }
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handlerRoutine, BOOL add) {
-    Session();
-    SetControlRoutine(add != FALSE ? handlerRoutine : nullptr);
+    StartedSession().SetControlRoutine(add != FALSE ? handlerRoutine : nullptr);
     return TRUE;
 }
 
 HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
-    return Session().CreatePicture(kPictureColumns, kPictureRows);
+    return StartedSession().CreatePicture(kGridColumns, kGridRows);
 }
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
@@ -86,7 +83,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
     writeRegion->Top = static_cast<SHORT>(top);
     writeRegion->Right = static_cast<SHORT>(right);
     writeRegion->Bottom = static_cast<SHORT>(bottom);
-    Session().Changed(picture);
+    StartedSession().Changed(picture);
     return TRUE;
 }
 
@@ -95,7 +92,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
     if (picture == nullptr) {
         return FALSE;
     }
-    Session().Display(picture);
+    StartedSession().Display(picture);
     return TRUE;
 }
 
@@ -104,7 +101,7 @@ BOOL CloseHandle(HANDLE object) {
     if (picture == nullptr) {
         return FALSE;
     }
-    Session().DestroyPicture(picture);
+    StartedSession().DestroyPicture(picture);
     return TRUE;
 }
 
@@ -112,7 +109,7 @@ BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
     if (consoleInput != StdHandle(STD_INPUT_HANDLE) || numberOfEvents == nullptr) {
         return FALSE;
     }
-    *numberOfEvents = Session().WaitingInput();
+    *numberOfEvents = StartedSession().WaitingInput();
     return TRUE;
 }
 
@@ -122,15 +119,15 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
         numberOfEventsRead == nullptr) {
         return FALSE;
     }
-    *numberOfEventsRead = Session().ReadInput(buffer, length);
+    *numberOfEventsRead = StartedSession().ReadInput(buffer, length);
     return TRUE;
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     const bool error = (type & 0xF0) == MB_ICONERROR;
-    return Session().ShowMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", error);
+    return StartedSession().ShowMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", error);
 }
 
 void OutputDebugStringA(const char* text) {
-    Session().WriteDebug(text != nullptr ? text : "");
+    StartedSession().WriteDebug(text != nullptr ? text : "");
 }

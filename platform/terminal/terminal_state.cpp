@@ -1,0 +1,145 @@
+#include "platform/terminal/terminal_state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/terminal/terminal_modes.h"
+
+TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
+    : inputFd(inputFd),
+      terminalFd(terminalFd),
+      rawApplied(false),
+      entered(false),
+      kitty(false),
+      finished(false),
+      raw(before) {
+    restore.terminalFd = terminalFd;
+    restore.inputFd = inputFd;
+    restore.settings = before;
+    capture = std::make_unique<StdoutCapture>();
+    restore.captureFd = capture->FileFd();
+    signals = std::make_unique<TerminalSignals>(restore);
+}
+
+TerminalState::~TerminalState() {
+    Finish();
+}
+
+void TerminalState::Apply(bool settings) {
+    SignalBlock block;
+    // The way out is ready before the way in is taken: a signal from here
+    // on finds it whole (sending it before the modes are on does no harm).
+    restore.needed = 1;
+    if (settings && tcsetattr(inputFd, TCSANOW, &raw) == 0) {
+        rawApplied = true;
+        restore.haveSettings = true;
+    }
+    if (entered) {
+        Write(ModesOn(true, kitty));
+    }
+}
+
+void TerminalState::MakeRaw(bool signalKeys) {
+    raw = RawSettings(restore.settings, signalKeys);
+    Apply(true);
+}
+
+void TerminalState::Enter() {
+    ShowKept();
+    entered = true;
+    PrepareLeave();
+    Apply(false);
+}
+
+void TerminalState::Resume() {
+    Apply(rawApplied);
+}
+
+void TerminalState::UseKitty() {
+    kitty = true;
+    if (entered) {
+        PrepareLeave();
+        Write(ModesOn(false, true));
+    }
+}
+
+void TerminalState::PrepareLeave() {
+    const std::string leave = ModesOff(kitty);
+    // Every signal that restores waits the few instructions this takes, so
+    // none finds the bytes half written.
+    SignalBlock block(true);
+    std::memcpy(restore.leave, leave.data(), leave.size());
+    restore.leaveLength = leave.size();
+}
+
+void TerminalState::WriteLeave() {
+    WriteAll(terminalFd, restore.leave, restore.leaveLength);
+    restore.leaveLength = 0;
+    entered = false;
+    // The program usually ends next: what the terminal sent for the
+    // picture must not reach the shell.
+    DropInputInFlight(restore);
+}
+
+void TerminalState::Leave() {
+    if (!entered) {
+        return;
+    }
+    std::fflush(stdout);
+    {
+        SignalBlock block;
+        WriteLeave();
+    }
+    ShowKept();
+}
+
+void TerminalState::RestoreNow() {
+    std::fflush(stdout);
+    SignalBlock block;
+    RestoreTerminalNow(restore);
+}
+
+void TerminalState::ShowKept() {
+    std::fflush(stdout);
+    SignalBlock block;
+    ShowKeptOutput(restore, rawApplied);
+}
+
+void TerminalState::Write(const std::string& bytes) {
+    SignalBlock block;
+    WriteAll(terminalFd, bytes.data(), bytes.size());
+}
+
+bool TerminalState::Shares(int fd) const {
+    struct stat mine {};
+    struct stat theirs {};
+    return fstat(terminalFd, &mine) == 0 && fstat(fd, &theirs) == 0 && S_ISCHR(mine.st_mode) &&
+           S_ISCHR(theirs.st_mode) && mine.st_rdev == theirs.st_rdev;
+}
+
+void TerminalState::Finish() {
+    if (finished) {
+        return;
+    }
+    finished = true;
+    std::fflush(stdout);
+    {
+        SignalBlock block;
+        if (entered) {
+            WriteLeave();
+        }
+        if (rawApplied) {
+            tcsetattr(inputFd, TCSAFLUSH, &restore.settings);
+            rawApplied = false;
+        }
+        restore.needed = 0;
+        ShowKeptOutput(restore, false);
+        restore.captureFd = -1;
+    }
+    capture.reset();
+    signals.reset();
+    close(terminalFd);
+    terminalFd = -1;
+}

@@ -1,0 +1,69 @@
+// What we have changed on the terminal and the way to put it back: the
+// line settings, the modes of the picture's screen, standard output kept
+// aside, and the signals that must find the terminal restorable at any
+// moment. Every change goes on through Apply, which arms the emergency
+// restore first; Leave and Finish take the changes back.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <termios.h>
+
+#include "platform/terminal/emergency_restore.h"
+#include "platform/terminal/stdout_capture.h"
+#include "platform/terminal/terminal_signals.h"
+
+class TerminalState {
+public:
+    // Takes over the terminal read on `inputFd`, whose settings are
+    // `before`, and written on `terminalFd`: from now on standard output is
+    // kept aside and the signals answered.
+    TerminalState(int inputFd, int terminalFd, const termios& before);
+    ~TerminalState();
+    TerminalState(const TerminalState&) = delete;
+    TerminalState& operator=(const TerminalState&) = delete;
+
+    // Raw input, keeping the signal keys when `signalKeys`; Raw says
+    // whether the terminal took it.
+    void MakeRaw(bool signalKeys);
+    bool Raw() const { return rawApplied; }
+    // Into the picture's screen and back out; Leave drops what the terminal
+    // sent for the picture, the program usually ending next.
+    void Enter();
+    void Leave();
+    bool Entered() const { return entered; }
+    // The keyboard protocol from now on, pushed at once when entered.
+    void UseKitty();
+    bool Kitty() const { return kitty; }
+    // The terminal answers queries: see EmergencyRestore::answersQueries.
+    void AnswersQueries() { restore.answersQueries = 1; }
+    // After a stop, which put the terminal back: everything again.
+    void Resume();
+    // Puts the terminal back now, before a stop of our own.
+    void RestoreNow();
+    // Writes `bytes` whole, not cut by a stop's restore.
+    void Write(const std::string& bytes);
+    TerminalSignals& Signals() { return *signals; }
+    // Where the picture goes, and whether `fd` writes there too.
+    int Fd() const { return terminalFd; }
+    bool Shares(int fd) const;
+    // Puts everything back and shows the kept output; safe to call twice.
+    void Finish();
+
+private:
+    void Apply(bool settings);
+    void PrepareLeave();
+    void WriteLeave();
+    void ShowKept();
+
+    int inputFd;
+    int terminalFd;
+    bool rawApplied;
+    bool entered;
+    bool kitty;
+    bool finished;
+    termios raw;
+    EmergencyRestore restore;
+    std::unique_ptr<StdoutCapture> capture;
+    std::unique_ptr<TerminalSignals> signals;
+};
