@@ -4,6 +4,7 @@
 // byte the program wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "script/code_page_437.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -144,17 +146,20 @@ std::string Cells(const PrintedRow& row, std::size_t from, std::size_t count, bo
     return text;
 }
 
-// A terminal whose locale is not UTF-8 (xterm in 8-bit mode under LC_ALL=C)
-// is sent only what it shows in one cell each: ASCII, its own line-drawing
-// set for boxes, stand-ins for the rest. Every row keeps its 80 cells, the
-// message box too. The script prints the screen itself (xterm's media copy,
-// written to /dev/tty between frames); the box's screen is printed from
-// outside until it shows.
-TEST(XtermTest, InACLocaleGlyphsAreAsciiAndBoxesXtermsLineDrawing) {
+// The program in xterm under `environment` (its locale), drawing boxes, the
+// glyphs of every script byte and a marker in the last column of every row,
+// then a message box. The script prints the screen itself (xterm's media
+// copy, written to /dev/tty between frames); the box's screen is printed
+// from outside until it shows. Every row must keep its 80 cells.
+struct PrintedRun {
+    std::string log;  // the bytes xterm was sent
+    std::vector<PrintedRow> picture;
+    std::vector<PrintedRow> box;
+};
+
+void RunPrinted(const std::string& directory, const std::string& environment, PrintedRun& run) {
     VirtualDisplay x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
-    const ScratchDirectory scratch("xterm-c");
-    const std::string& directory = scratch.path;
     WriteFile(directory + "/FilesToLoad.lua",
               "local frames = 0\n"
               "local function Text(x, y, text)\n"
@@ -184,67 +189,108 @@ TEST(XtermTest, InACLocaleGlyphsAreAsciiAndBoxesXtermsLineDrawing) {
               "until printed 'Lua error' || [ $i -gt 200 ]; do printf '\\033[i' >/dev/tty; sleep 0.2; i=$((i+1)); done\n"
               "kill $pid; wait $pid\n");
     const std::string status = RunCommand(
-        "cd '" + directory + "' && LC_ALL=C DISPLAY=" + x.display +
+        "cd '" + directory + "' && " + environment + " DISPLAY=" + x.display +
         " timeout 60 xterm -geometry 80x25 -l -lf xterm.log"
         " -xrm 'XTerm*printerCommand: cat >> " + directory + "/printed.txt' -xrm 'XTerm*printAttributes: 1'"
         " -e sh run.sh; echo $?");
     ASSERT_EQ(status, "0\n");
-
-    // Nothing but 7-bit bytes reached the terminal.
-    const std::string log = ReadFile(directory + "/xterm.log");
-    ASSERT_FALSE(log.empty());
-    std::size_t high = 0;
-    for (char c : log) {
-        high += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
-    }
-    EXPECT_EQ(high, 0u);
-
-    const auto screens = ReadPrintedScreens(ReadFile(directory + "/printed.txt"), 25);
-    const std::vector<PrintedRow>* picture = nullptr;
-    const std::vector<PrintedRow>* box = nullptr;
-    for (const auto& screen : screens) {
+    run.log = ReadFile(directory + "/xterm.log");
+    ASSERT_FALSE(run.log.empty());
+    for (const auto& screen : ReadPrintedScreens(ReadFile(directory + "/printed.txt"), 25)) {
         if (screen.size() != 25) {
             continue;
         }
-        if (Cells(screen[0], 11, 6, false) == "locale" && picture == nullptr) {
-            picture = &screen;
+        if (Cells(screen[0], 11, 6, false) == "locale" && run.picture.empty()) {
+            run.picture = screen;
         }
         for (const PrintedRow& row : screen) {
             if (Cells(row, 0, row.size(), false).find("Lua error!") != std::string::npos) {
-                box = &screen;
+                run.box = screen;
             }
         }
     }
-    ASSERT_NE(picture, nullptr) << "the picture was not printed";
-    ASSERT_NE(box, nullptr) << "the message box was not printed";
-    for (const auto* screen : {picture, box}) {
+    ASSERT_FALSE(run.picture.empty()) << "the picture was not printed";
+    ASSERT_FALSE(run.box.empty()) << "the message box was not printed";
+    for (const auto* screen : {&run.picture, &run.box}) {
         for (int y = 0; y < 25; ++y) {
             const PrintedRow& row = (*screen)[static_cast<std::size_t>(y)];
-            ASSERT_EQ(row.size(), 80u) << "row " << y + 1 << " of the " << (screen == box ? "box" : "picture");
+            ASSERT_EQ(row.size(), 80u) << "row " << y + 1 << " of the " << (screen == &run.box ? "box" : "picture");
             EXPECT_EQ(Cells(row, 79, 1, false), "E") << "row " << y + 1;
         }
     }
-    const std::vector<PrintedRow>& p = *picture;
+}
+
+// Where script byte `b` (1 to 255) is drawn.
+const PrintedCell& ByteCell(const std::vector<PrintedRow>& picture, int b) {
+    return picture[static_cast<std::size_t>(5 + (b - 1) / 79)][static_cast<std::size_t>((b - 1) % 79)];
+}
+
+// A terminal whose locale is not UTF-8 (xterm in 8-bit mode under LC_ALL=C)
+// is sent only what it shows in one cell each: ASCII, its own line-drawing
+// set for boxes, stand-ins for the rest.
+TEST(XtermTest, InACLocaleGlyphsAreAsciiAndBoxesXtermsLineDrawing) {
+    const ScratchDirectory scratch("xterm-c");
+    PrintedRun run;
+    RunPrinted(scratch.path, "LC_ALL=C", run);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // Nothing but 7-bit bytes reached the terminal.
+    EXPECT_EQ(std::count_if(run.log.begin(), run.log.end(), [](char c) { return (c & 0x80) != 0; }), 0);
+    const std::vector<PrintedRow>& p = run.picture;
     EXPECT_EQ(Cells(p[0], 0, 10, true), "lqqqqqqqqk");
     EXPECT_EQ(Cells(p[1], 0, 1, true) + Cells(p[1], 1, 8, false) + Cells(p[1], 9, 1, true), "x Hi_~az x");
     EXPECT_EQ(Cells(p[2], 0, 10, true), "mqqqqqqqqj");
     // Double lines as the single ones the set has.
     EXPECT_EQ(Cells(p[3], 0, 12, true), "lqkxmjnntuwv");
     // Every other glyph is one printable character.
-    for (int y = 5; y < 9; ++y) {
-        for (std::size_t column = 0; column < 79; ++column) {
-            const PrintedCell& cell = p[static_cast<std::size_t>(y)][column];
-            EXPECT_TRUE(cell.character >= 0x20 && cell.character < 0x7f) << "row " << y + 1 << " column " << column + 1;
-        }
+    for (int b = 1; b < 256; ++b) {
+        const std::uint32_t c = ByteCell(p, b).character;
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << b;
     }
     // The box's frame is drawn with the line-drawing set too.
-    for (const PrintedRow& row : *box) {
+    for (const PrintedRow& row : run.box) {
         const std::string text = Cells(row, 0, row.size(), false);
         const std::size_t caption = text.find(" Lua error! ");
         if (caption != std::string::npos) {
             EXPECT_EQ(Cells(row, caption - 2, 2, true), "lq");
         }
     }
+}
+
+// In a Latin-1 locale the upper half goes out as Latin-1: the letters and
+// signs code page 437 shares with it show as themselves, boxes as before.
+TEST(XtermTest, InALatin1LocaleSharedGlyphsShowAsThemselves) {
+    const ScratchDirectory scratch("xterm-latin1");
+    // A Latin-1 locale of our own, from the sources of Debian's locales.
+    const std::string locale = "LOCPATH='" + scratch.path + "' LC_ALL=en_US.ISO-8859-1";
+    RunCommand("localedef -i en_US -f ISO-8859-1 '" + scratch.path + "/en_US.ISO-8859-1' 2>/dev/null");
+    ASSERT_EQ(RunCommand(locale + " locale charmap 2>/dev/null"), "ISO-8859-1\n")
+        << "localedef (Debian package locales) made no Latin-1 locale";
+    PrintedRun run;
+    RunPrinted(scratch.path, locale, run);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // No byte of UTF-8's continuations or C1's; Latin-1's upper half.
+    EXPECT_EQ(std::count_if(run.log.begin(), run.log.end(),
+                            [](char c) { return (c & 0xE0) == 0x80; }), 0);
+    const std::vector<PrintedRow>& p = run.picture;
+    int shared = 0;
+    for (int b = 128; b < 256; ++b) {
+        const WCHAR glyph = CodeUnitOfByte(static_cast<unsigned char>(b));
+        if (glyph >= 0xA0 && glyph <= 0xFF) {
+            ++shared;
+            EXPECT_EQ(ByteCell(p, b).character, glyph) << "byte " << b;
+            EXPECT_FALSE(ByteCell(p, b).lineDrawing) << "byte " << b;
+        }
+    }
+    EXPECT_EQ(shared, 53);
+    // The control codes' pilcrow and section sign are Latin-1's too.
+    EXPECT_EQ(ByteCell(p, 20).character, 0xB6u);
+    EXPECT_EQ(ByteCell(p, 21).character, 0xA7u);
+    EXPECT_EQ(Cells(p[0], 0, 10, true), "lqqqqqqqqk");
+    EXPECT_EQ(Cells(p[3], 0, 12, true), "lqkxmjnntuwv");
 }
 
 }  // namespace
