@@ -176,10 +176,3 @@ void AppendCharacter(std::uint32_t character, const CellEncoding& encoding, std:
         out.push_back(static_cast<char>(character & 0xFF));
     }
 }
-
-int CharacterBytes(std::uint32_t character, const CellEncoding& encoding) {
-    if (encoding.set != CellEncoding::Set::Utf8) {
-        return 1;
-    }
-    return character < 0x80 ? 1 : character < 0x800 ? 2 : 3;
-}

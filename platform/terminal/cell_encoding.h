@@ -39,6 +39,12 @@ G0Set G0SetOf(std::uint32_t character, const CellEncoding& encoding);
 // Selects `wanted` into G0 when `current` differs and it matters.
 void AppendG0Set(G0Set& current, G0Set wanted, std::string& out);
 
-// The bytes of a character, and their number.
+// The bytes of a character, and their number (inline: move planning asks
+// for every cell it might write again).
 void AppendCharacter(std::uint32_t character, const CellEncoding& encoding, std::string& out);
-int CharacterBytes(std::uint32_t character, const CellEncoding& encoding);
+inline int CharacterBytes(std::uint32_t character, const CellEncoding& encoding) {
+    if (encoding.set != CellEncoding::Set::Utf8) {
+        return 1;
+    }
+    return character < 0x80 ? 1 : character < 0x800 ? 2 : 3;
+}

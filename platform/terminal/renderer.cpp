@@ -51,10 +51,15 @@ void Renderer::SetEncoding(const CellEncoding& newEncoding) {
     repaint = true;
 }
 
-Renderer::Shown Renderer::Show(const CHAR_INFO& cell) const {
+// Every cell of every frame comes here: inline, and under UTF-8 (or for
+// ASCII) no call beyond the glyph's.
+inline Renderer::Shown Renderer::Show(const CHAR_INFO& cell) const {
     WORD attributes = static_cast<WORD>(cell.Attributes & kShownAttributeBits);
-    const std::uint32_t character = TerminalCharacter(glyphs.Glyph(cell.Char.UnicodeChar), attributes, encoding);
-    return Shown{character, attributes};
+    const std::uint32_t glyph = glyphs.Glyph(cell.Char.UnicodeChar);
+    if (encoding.set == CellEncoding::Set::Utf8 || glyph < 0x80) {
+        return Shown{glyph, attributes};
+    }
+    return Shown{TerminalCharacter(glyph, attributes, encoding), attributes};
 }
 
 void Renderer::EndInAscii(Screen& target, std::string& out) const {
@@ -314,10 +319,14 @@ void Renderer::Write(Screen& target, const Shown& cell, int column, int row, std
         AppendAttributeCodes(target.pen, cell.attributes, out);
         target.pen = Pen::Of(cell.attributes);
     }
-    if (encoding.lineDrawing) {
-        AppendG0Set(target.g0, G0SetOf(cell.codePoint, encoding), out);
+    if (encoding.set == CellEncoding::Set::Utf8) {
+        AppendUtf8(cell.codePoint, out);
+    } else {
+        if (encoding.lineDrawing) {
+            AppendG0Set(target.g0, G0SetOf(cell.codePoint, encoding), out);
+        }
+        AppendCharacter(cell.codePoint, encoding, out);
     }
-    AppendCharacter(cell.codePoint, encoding, out);
     if (row < shownHeight && column < shownWidth) {
         target.cells[static_cast<std::size_t>(row) * shownWidth + column] = cell;
     }
