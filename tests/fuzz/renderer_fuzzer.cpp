@@ -5,7 +5,7 @@
 // it means, each frame one synchronized update, nothing sent for an
 // unchanged frame, and, played into a real terminal emulator (libvterm)
 // decoding as the renderer encodes, a screen that shows exactly the
-// picture. Every input is played under each encoding.
+// picture. Every input is played under each encoding (Latin-1 bytes only).
 #include <vterm.h>
 
 #include <cstdint>
@@ -243,7 +243,11 @@ void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encodi
                               out.size() >= 16 && out.compare(out.size() - 8, 8, "\x1b[?2026l") == 0),
               "a frame is one synchronized update");
         emulator.Write(out);
-        CheckScreen(emulator, cells, glyphs, encoding);
+        // libvterm has no Latin-1 for the upper half (0xFF it drops, which
+        // shifts the row): in Latin-1 only the bytes are checked.
+        if (encoding.set != CellEncoding::Set::Latin1) {
+            CheckScreen(emulator, cells, glyphs, encoding);
+        }
         std::string again;
         renderer.Render(cells.data(), kWidth, kHeight, again);
         Check(again.empty(), "an unchanged frame sends nothing");

@@ -17,15 +17,12 @@ inline std::uint32_t Vt100LineDrawing(unsigned char byte) {
 }
 
 // What libvterm shows for a character the renderer wrote (see
-// TerminalCharacter): it draws the set's less and greater or equal slanted,
-// and in 8-bit mode reads Latin-1's upper half as ASCII (its G1).
+// TerminalCharacter) in UTF-8 or ASCII: it draws the line-drawing set's
+// less and greater or equal slanted.
 inline std::uint32_t LibvtermShows(std::uint32_t character, bool utf8) {
-    if (utf8) {
+    if (utf8 || (character & kLineDrawingBit) == 0) {
         return character;
     }
-    if ((character & kLineDrawingBit) != 0) {
-        const std::uint32_t shown = Vt100LineDrawing(static_cast<unsigned char>(character));
-        return shown == 0x2264 ? 0x2A7D : shown == 0x2265 ? 0x2A7E : shown;
-    }
-    return character >= 0xA0 ? character & 0x7F : character;
+    const std::uint32_t shown = Vt100LineDrawing(static_cast<unsigned char>(character));
+    return shown == 0x2264 ? 0x2A7D : shown == 0x2265 ? 0x2A7E : shown;
 }
