@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_session.h"
 
+#include "platform/terminal/locale_codeset.h"
 #include "platform/terminal/terminal_traits.h"
 
 #include <algorithm>
@@ -141,6 +142,8 @@ void TerminalSession::Start(void (*atExit)()) {
     }
     mode = Mode::Attached;
     renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX")));
+    // The terminal decodes what it is sent as its locale says.
+    renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
     stderrIsTerminal = SameDevice(STDERR_FILENO, terminalFd);
     restore.terminalFd = terminalFd;
     restore.inputFd = inputFd;
