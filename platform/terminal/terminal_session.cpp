@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/grid_size.h"
+#include "platform/terminal/locale_codeset.h"
 #include "platform/terminal/terminal_traits.h"
 
 namespace {
@@ -59,6 +60,8 @@ void TerminalSession::Start(void (*atExit)()) {
     }
     mode = Mode::Attached;
     renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX")));
+    // The terminal decodes what it is sent as its locale says.
+    renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
     terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings);
     stderrIsTerminal = terminal->Shares(STDERR_FILENO);
     input.WakeOn(&terminal->Signals());
