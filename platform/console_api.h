@@ -1,7 +1,9 @@
 // Stand-in for the Windows console calls the Console uses, with the Windows
-// names and record layouts. Two implementations exist and one is chosen at
-// link time: the terminal (platform/terminal) for the program and the
-// scripted platform (tests/scripted_platform) for the tests.
+// names and record layouts. Each program picks one implementation at link
+// time: the terminal (platform/terminal) for the program, the scripted
+// platform (tests/scripted_platform) for the tests, the fuzzing platform
+// (tests/fuzz/fuzz_platform) for the fuzz targets, and the null platform
+// (bench/null_platform) for the benchmarks.
 #pragma once
 
 #include "platform/win_types.h"

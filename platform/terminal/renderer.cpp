@@ -1,7 +1,13 @@
+// A frame carries only what differs from what the terminal shows: only the
+// cells that differ are written, each reached by the cheapest cursor move
+// or by writing the unchanged cells before it again, runs of blanks erased,
+// rows that moved up or down scrolled, with colour changes only where
+// needed, the whole frame inside one synchronized update.
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
 
+#include "platform/grid_size.h"
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/scroll_finder.h"
 
@@ -14,8 +20,9 @@ constexpr WORD kShownAttributeBits = 0x00FF | COMMON_LVB_REVERSE_VIDEO | COMMON_
 // cell has these bits, so every such cell is drawn over.
 constexpr WORD kDefaultColours = 0xFFFF;
 constexpr WORD kNoticeAttributes = 0x07 | COMMON_LVB_REVERSE_VIDEO;
-constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
+// The terminal must be at least as big as the grid.
+constexpr int kNeededColumns = kGridColumns;
+constexpr int kNeededRows = kGridRows;
 
 const char kBeginUpdate[] = "\x1b[?2026h";
 const char kEndUpdate[] = "\x1b[?2026l";

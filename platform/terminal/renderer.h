@@ -1,9 +1,11 @@
 // Turns a picture of console cells into the bytes that make a terminal show
-// it, given what the terminal shows already (kept here, in memory): only
-// the cells that differ are written, each reached by the cheapest cursor
-// move or by writing the unchanged cells before it again, runs of blanks
-// erased, rows that moved up or down scrolled, with colour changes only
-// where needed, the whole frame inside one synchronized update. Pure: bytes are appended to a caller's buffer, nothing is written.
+// it. It keeps in memory what the terminal shows, and holds to one
+// invariant: once a frame's bytes are written, what the terminal shows is
+// the picture, whatever it showed before (on a terminal smaller than the
+// picture: the part that fits, its last row a notice that says so). A frame
+// says only what differs; Invalidate and Resize are for when what the
+// terminal shows is no longer known. Pure: bytes are appended to a caller's
+// buffer, nothing is written.
 #pragma once
 
 #include <cstdint>
