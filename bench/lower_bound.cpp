@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "platform/terminal/decimal.h"
 
-int Digits(int value) {
-    int digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
+namespace {
 
 // CSI n X with n left out when it is 1.
 int RelativeBytes(int distance) {
-    return distance == 1 ? 3 : 3 + Digits(distance);
+    return distance == 1 ? 3 : 3 + DecimalDigits(distance);
 }
 
 // Within a row: CUF, CUB or backspaces, CR with CUF after it, or CHA.
@@ -28,7 +21,7 @@ int HorizontalBytes(int from, int to) {
     if (from == to) {
         return 0;
     }
-    int best = 3 + (to == 0 ? 0 : Digits(to + 1));  // CHA
+    int best = 3 + (to == 0 ? 0 : DecimalDigits(to + 1));  // CHA
     if (to > from) {
         best = std::min(best, RelativeBytes(to - from));
     } else {
@@ -44,9 +37,9 @@ int VerticalBytes(int from, int to) {
         return 0;
     }
     if (to < from) {
-        return std::min(RelativeBytes(from - to), 3 + (to == 0 ? 0 : Digits(to + 1)));
+        return std::min(RelativeBytes(from - to), 3 + (to == 0 ? 0 : DecimalDigits(to + 1)));
     }
-    return std::min({to - from, RelativeBytes(to - from), 3 + Digits(to + 1)});
+    return std::min({to - from, RelativeBytes(to - from), 3 + DecimalDigits(to + 1)});
 }
 
 int AbsoluteBytes(int column, int row) {
@@ -54,12 +47,12 @@ int AbsoluteBytes(int column, int row) {
         return 3;                                // CSI H
     }
     if (column == 0) {
-        return 3 + Digits(row + 1);              // CSI r H
+        return 3 + DecimalDigits(row + 1);              // CSI r H
     }
     if (row == 0) {
-        return 4 + Digits(column + 1);           // CSI ; c H
+        return 4 + DecimalDigits(column + 1);           // CSI ; c H
     }
-    return 4 + Digits(row + 1) + Digits(column + 1);
+    return 4 + DecimalDigits(row + 1) + DecimalDigits(column + 1);
 }
 
 constexpr int kForegroundCode = 2;  // 3x or 9x

@@ -1,5 +1,5 @@
 -- Small drawing helpers over DrawSquare that the examples share: text,
--- filled areas and buttons.
+-- filled areas, help lines and buttons.
 -- Bytes 128 to 255 are code page 437 characters: blocks, shades and lines.
 
 Ui = {
@@ -21,6 +21,17 @@ end
 function Ui.Span(x, y, width, char, fg, bg)
     for i = 0, width - 1 do
         DrawSquare(x + i, y, char, fg, bg)
+    end
+end
+
+-- Row y, `width` cells wide, as a help line: each key is {name, what it
+-- does}, the name in white and what it does in grey.
+function Ui.DrawKeyHelp(y, width, keys)
+    Ui.Span(1, y, width, " ", Colors.Gray, Colors.DarkBlue)
+    local x = 2
+    for _, key in ipairs(keys) do
+        x = Ui.Text(x, y, key[1], Colors.White, Colors.DarkBlue)
+        x = Ui.Text(x + 1, y, key[2], Colors.Gray, Colors.DarkBlue) + 3
     end
 end
 

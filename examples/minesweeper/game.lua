@@ -183,15 +183,9 @@ local function DrawStatusLine()
 end
 
 local function DrawHelpLine()
-    Ui.Span(1, HEIGHT, WIDTH, " ", Colors.Gray, Colors.DarkBlue)
-    local x = 2
-    local keys = {
+    Ui.DrawKeyHelp(HEIGHT, WIDTH, {
         {"Left click", "open"}, {"Right", "flag"}, {"Enter", "new game"}, {"Esc", "quit"},
-    }
-    for _, key in ipairs(keys) do
-        x = Ui.Text(x, HEIGHT, key[1], Colors.White, Colors.DarkBlue)
-        x = Ui.Text(x + 1, HEIGHT, key[2], Colors.Gray, Colors.DarkBlue) + 3
-    end
+    })
 end
 
 function Draw()

@@ -1,5 +1,7 @@
 #include "platform/terminal/attribute_codes.h"
 
+#include "platform/terminal/decimal.h"
+
 namespace {
 
 // The console's colour index has blue in bit 0 and red in bit 2; the
@@ -17,15 +19,7 @@ struct CodeWriter {
             buffer[length++] = ';';
         }
         first = false;
-        char digits[4];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value > 0);
-        while (count > 0) {
-            buffer[length++] = digits[--count];
-        }
+        length += WriteDecimal(value, buffer + length);
     }
 };
 

@@ -1,24 +1,17 @@
 #include "platform/terminal/cursor_moves.h"
 
-namespace {
+#include "platform/terminal/decimal.h"
 
-int Digits(int value) {
-    int digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
-    }
-    return digits;
-}
+namespace {
 
 // CSI row ; column H, each part left out at its first row or column.
 int AbsoluteBytes(int column, int row) {
     int bytes = 3;
     if (row != 0) {
-        bytes += Digits(row + 1);
+        bytes += DecimalDigits(row + 1);
     }
     if (column != 0) {
-        bytes += 1 + Digits(column + 1);
+        bytes += 1 + DecimalDigits(column + 1);
     }
     return bytes;
 }
@@ -26,19 +19,12 @@ int AbsoluteBytes(int column, int row) {
 }  // namespace
 
 int CountedCodeBytes(int count) {
-    return count == 1 ? 3 : 3 + Digits(count);
+    return count == 1 ? 3 : 3 + DecimalDigits(count);
 }
 
 void AppendNumber(int value, std::string& out) {
     char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (count > 0) {
-        out.push_back(digits[--count]);
-    }
+    out.append(digits, static_cast<std::size_t>(WriteDecimal(value, digits)));
 }
 
 void AppendCountedCode(int count, char final, std::string& out) {

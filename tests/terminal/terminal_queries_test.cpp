@@ -56,6 +56,16 @@ struct ScriptDirectory {
     ScratchDirectory scratch;
 };
 
+// Answers the start-up queries as kitty does; true once the program has
+// pushed its keyboard flags.
+bool AnswerAsKitty(PtyChild& terminal) {
+    if (!terminal.WaitForOutput(kQuery)) {
+        return false;
+    }
+    terminal.Write(kKittyAnswer);
+    return terminal.WaitForOutput(kPush);
+}
+
 // Sends `bytes`, then gives the frame loop a few polls to see them.
 void Press(PtyChild& terminal, const std::string& bytes) {
     terminal.Write(bytes);
@@ -66,9 +76,7 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
     const ScriptDirectory script(kCounter);
     const std::string& directory = script.scratch.Path();
     PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
-    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
-    terminal.Write(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitForOutput(kPush));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
     EXPECT_LT(terminal.Output().find(kEnterScreen), terminal.Output().find(kPush));
 
     // Held: a press and repeats are one press; keypad Enter counts too.
@@ -99,9 +107,7 @@ TEST(TerminalQueriesTest, AKeyHeldWhenTheBoxOpensDoesNotCloseIt) {
                                             "function Draw() end\n");
     const std::string& directory = script.scratch.Path();
     PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
-    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
-    terminal.Write(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitForOutput(kPush));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
     terminal.Write("\x1b[13u");
     ASSERT_TRUE(terminal.WaitForOutput("[  OK  ]"));
     // The held key repeats, then is let go: the box stays.
@@ -121,9 +127,7 @@ TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
     const ScriptDirectory script(kCounter);
     const std::string& directory = script.scratch.Path();
     PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
-    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
-    terminal.Write(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitForOutput(kPush));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
     const std::size_t before = terminal.Output().size();
     terminal.Write("\x1b[99;5u");
     const int status = ExitStatus(terminal);
@@ -183,9 +187,7 @@ TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlZAndCtrlCReachTheWholeForegro
                                              "echo \"stopped $?\" > status.txt\n"
                                              "fg\n"),
                       directory, QueriesTerminal(directory));
-    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
-    terminal.Write(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitForOutput(kPush));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
     std::size_t mark = terminal.Output().size();
     terminal.Write("\x1b[122;5u");  // Ctrl+Z
     ASSERT_TRUE(terminal.WaitForOutput(kPop, 3000, mark));
@@ -214,9 +216,7 @@ TEST(TerminalQueriesTest, KeyReleasesInFlightWhenTheFlagsArePoppedAreNotLeftToTh
     PtyChild terminal(ShellScript(directory, std::string("@\n") + readLeft + "stopped.txt\n" + "fg\n" +
                                                  readLeft + "ended.txt\n" + "echo done > done.txt\n"),
                       directory, QueriesTerminal(directory));
-    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
-    terminal.Write(kKittyAnswer);
-    ASSERT_TRUE(terminal.WaitForOutput(kPush));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
     // A fast Ctrl+Z: the releases of Z and Ctrl are on their way.
     std::size_t mark = terminal.Output().size();
     terminal.Write("\x1b[122;5u");

@@ -1,0 +1,23 @@
+// Numbers in the decimal form of escape-sequence parameters, written and
+// counted without the C library's formatting (on the renderer's every move).
+#pragma once
+
+// How many digits `value` (not negative) has.
+inline int DecimalDigits(int value) {
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// Writes the digits of `value` (not negative) at `out`; returns how many.
+inline int WriteDecimal(int value, char* out) {
+    const int count = DecimalDigits(value);
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return count;
+}
