@@ -87,6 +87,7 @@ InputDecoder::InputDecoder()
       subCount{},
       params{},
       paramSeen{},
+      paramNegative{},
       x10Count(0),
       x10Bytes{},
       pasteMatch(0),
@@ -259,6 +260,7 @@ void InputDecoder::StartCsi() {
         for (int j = 0; j < kMaxSubParams; ++j) {
             params[i][j] = 0;
             paramSeen[i][j] = false;
+            paramNegative[i][j] = false;
         }
     }
 }
@@ -293,6 +295,11 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         } else {
             csiOverflow = true;
         }
+    } else if (byte == '-' && csiPrefix == '<' && csiIntermediate == 0 &&
+               !paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] &&
+               !paramNegative[paramCount - 1][subCount[paramCount - 1] - 1]) {
+        // rxvt-unicode's mouse positions left of or above its window.
+        paramNegative[paramCount - 1][subCount[paramCount - 1] - 1] = true;
     } else if (byte >= 0x20 && byte <= 0x2f) {
         csiIntermediate = byte;
     } else if (byte >= 0x40 && byte <= 0x7e) {
@@ -308,7 +315,7 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
 
 int InputDecoder::Param(int index, int sub, int fallback) const {
     if (index < paramCount && sub < subCount[index] && paramSeen[index][sub]) {
-        return params[index][sub];
+        return paramNegative[index][sub] ? -params[index][sub] : params[index][sub];
     }
     return fallback;
 }
@@ -355,30 +362,54 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
     if (button < 0 || (button & 128) != 0) {
         return;  // buttons 8 to 11: nothing the console knows
     }
-    if (x < 1 || y < 1) {
-        return;  // no cell of the screen: a garbled report, not a position
+    const int base = button & 3;
+    const bool motion = (button & 32) != 0;
+    const bool wheel = (button & 64) != 0;
+    // Left of or above the window is no cell (rxvt-unicode reports there,
+    // with negative numbers, the release of a drag that left it; column or
+    // row 0 is a garbled report). Only a release is taken from there, at
+    // the nearest cell and without moving the cursor, so that no button
+    // stays held for good.
+    const bool onGrid = x >= 1 && y >= 1;
+    const bool releases = !motion && !wheel && (release || base == 3);
+    if (!onGrid && !releases) {
+        return;
     }
-    const SHORT column = ToShort(static_cast<long>(x) - 1);
-    const SHORT row = ToShort(static_cast<long>(y) - 1);
+    const SHORT column = ToShort(std::max(x, 1) - 1L);
+    const SHORT row = ToShort(std::max(y, 1) - 1L);
     DWORD control = 0;
     if ((button & 4) != 0) control |= SHIFT_PRESSED;
     if ((button & 8) != 0) control |= LEFT_ALT_PRESSED;
     if ((button & 16) != 0) control |= LEFT_CTRL_PRESSED;
-    const int base = button & 3;
-    const bool motion = (button & 32) != 0;
-    const bool wheel = (button & 64) != 0;
     static const DWORD kButtonBits[3] = {FROM_LEFT_1ST_BUTTON_PRESSED,
                                          FROM_LEFT_2ND_BUTTON_PRESSED,
                                          RIGHTMOST_BUTTON_PRESSED};
 
-    if (!motion && (!positionKnown || column != lastX || row != lastY)) {
+    if (motion) {
+        // A motion report's button is no news about the buttons: xterm and
+        // kitty name the one held, rxvt-unicode the last one used, long
+        // after its release (32 after a left click, 96 after a wheel turn).
+        // The buttons come from presses and releases. Only "none held" is
+        // believed: kitty loses the release of a drag that left its window
+        // and reports the next motion so, and no terminal sends it while a
+        // button is down.
+        if (base == 3) {
+            buttons = 0;
+        }
+        lastX = column;
+        lastY = row;
+        positionKnown = true;
+        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        return;
+    }
+    if (onGrid && (!positionKnown || column != lastX || row != lastY)) {
         // A console reports the pointer arriving at a cell before anything
         // happens there; a terminal may report the press alone.
         if (!(wheel && release)) {
             out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         }
     }
-    if (!(wheel && release)) {
+    if (onGrid && !(wheel && release)) {
         lastX = column;
         lastY = row;
         positionKnown = true;
@@ -393,15 +424,6 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         const DWORD delta = positive ? 120u : static_cast<DWORD>(static_cast<WORD>(-120));
         out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
                                   horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
-        return;
-    }
-    if (motion) {
-        if (base == 3) {
-            buttons = 0;
-        } else {
-            buttons |= kButtonBits[base];
-        }
-        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         return;
     }
     if (base == 3) {

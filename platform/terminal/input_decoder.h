@@ -98,6 +98,7 @@ private:
     int subCount[kMaxParams];  // values in each group, separated by ':'
     int params[kMaxParams][kMaxSubParams];
     bool paramSeen[kMaxParams][kMaxSubParams];
+    bool paramNegative[kMaxParams][kMaxSubParams];  // a '-' came before the digits
     // X10 mouse bytes.
     int x10Count;
     unsigned char x10Bytes[3];
