@@ -32,19 +32,6 @@ constexpr int kKittyRelease = 3;
 
 constexpr const char kPasteEnd[] = "\x1b[201~";
 
-INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
-    INPUT_RECORD record{};
-    record.EventType = KEY_EVENT;
-    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    key.bKeyDown = down ? TRUE : FALSE;
-    key.wRepeatCount = 1;
-    key.wVirtualKeyCode = virtualKey;
-    key.wVirtualScanCode = 0;
-    key.uChar.UnicodeChar = virtualKey;
-    key.dwControlKeyState = controlKeyState;
-    return record;
-}
-
 INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD controlKeyState, DWORD flags) {
     INPUT_RECORD record{};
     record.EventType = MOUSE_EVENT;
@@ -94,25 +81,11 @@ InputDecoder::InputDecoder()
       buttons(0),
       lastX(0),
       lastY(0),
-      positionKnown(false),
-      legacy{} {
-    legacy[0].virtualKey = VK_RETURN;
-    legacy[1].virtualKey = VK_ESCAPE;
-    legacy[2].virtualKey = VK_SPACE;
-}
+      positionKnown(false) {}
 
 void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
                           std::vector<INPUT_RECORD>& out) {
-    // Legacy keys pressed in an earlier poll are released now, first, so
-    // the press stands for exactly one poll.
-    bool releasedNow[3] = {false, false, false};
-    for (int i = 0; i < 3; ++i) {
-        if (legacy[i].down) {
-            out.push_back(KeyRecord(legacy[i].virtualKey, false, legacy[i].controlKeyState));
-            legacy[i].down = false;
-            releasedNow[i] = true;
-        }
-    }
+    legacy.BeginPoll(nowNs, out);
     for (std::size_t i = 0; i < count; ++i) {
         Feed(static_cast<unsigned char>(bytes[i]), out);
     }
@@ -130,31 +103,17 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
             state = State::Ground;
         }
     }
-    // A key released in this poll presses again only in the next one;
-    // otherwise the two records would cancel out within the poll.
-    for (int i = 0; i < 3; ++i) {
-        if (!releasedNow[i] && !legacy[i].down && legacy[i].pending > 0) {
-            LegacyKey& key = legacy[i];
-            key.controlKeyState = key.states[key.first];
-            key.first = (key.first + 1) % kMaxPendingPresses;
-            --key.pending;
-            key.down = true;
-            out.push_back(KeyRecord(key.virtualKey, true, key.controlKeyState));
-        }
-    }
+    legacy.EndPoll(out);
 }
 
 void InputDecoder::Reset() {
     state = State::Ground;
     pasteMatch = 0;
-    // A key whose key-down went out keeps its key-up, or it would stay down.
-    for (LegacyKey& key : legacy) {
-        key.pending = 0;
-    }
+    legacy.Reset();
 }
 
 bool InputDecoder::HasPartial() const {
-    return state != State::Ground;
+    return state != State::Ground || legacy.Waiting();
 }
 
 void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
@@ -499,12 +458,5 @@ void InputDecoder::PasteByte(unsigned char byte) {
 }
 
 void InputDecoder::LegacyPress(WORD virtualKey, DWORD controlKeyState) {
-    for (LegacyKey& key : legacy) {
-        if (key.virtualKey == virtualKey) {
-            if (key.pending < kMaxPendingPresses) {
-                key.states[(key.first + key.pending) % kMaxPendingPresses] = controlKeyState;
-                ++key.pending;
-            }
-        }
-    }
+    legacy.Press(virtualKey, controlKeyState);
 }

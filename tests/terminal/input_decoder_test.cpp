@@ -82,7 +82,7 @@ const std::vector<Case>& Cases() {
         {"Escape twice", "\x1b\x1b", "K27d K27u K27d K27u | "},
         {"Alt+Enter", "\x1b\r", "K13d+alt K13u+alt | "},
         {"Space", " ", "K32d K32u | "},
-        {"three Enters between two polls", "\r\r\r", "K13d K13u K13d K13u K13d K13u | "},
+        {"Enters arriving together are one key held", "\r\r\r", "K13d K13u | "},
         {"text, cursor and function keys are dropped",
          "abc\x7f\t\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[200;5~\xc3\xa9", " | "},
         {"xterm modifyOtherKeys Enter", "\x1b[27;5;13~", "K13d+mod K13u+mod | "},
@@ -128,8 +128,8 @@ const std::vector<Case>& Cases() {
          "K13d+enh K13u+enh K27d K27u | ", true},
         {"kitty Caps Lock and Num Lock are masked", "\x1b[13;65u\x1b[13;129:3u", "K13d K13u | ", true},
         {"kitty Alt+Enter", "\x1b[13;3u", "K13d+alt | ", true},
-        {"kitty form unasked: a press with a later release", "\x1b[13;2u\x1b[57414u",
-         "K13d+mod K13u+mod K13d+enh K13u+enh | "},
+        {"kitty form unasked: a press with a later release", "\x1b[13;2u", "K13d+mod K13u+mod | "},
+        {"kitty form unasked: keypad Enter", "\x1b[57414u", "K13d+enh K13u+enh | "},
         {"kitty form unasked: Escape", "\x1b[27;5u\x1b[27;5:3u", "K27d+mod K27u+mod | "},
         {"kitty other keys and modifier keys are dropped", "\x1b[97u\x1b[57441;2u\x1b[1;1:3A", " | ", true},
         {"bracketed paste is dropped, line breaks too",
@@ -197,16 +197,19 @@ std::vector<std::string> Polls(InputDecoder& decoder, const std::vector<std::str
     return polls;
 }
 
-TEST(InputDecoderTest, LegacyPressesAreDownInOnePollAndUpInALaterOne) {
+TEST(InputDecoderTest, LegacyPressesStayDownUntilTheirRepeatsStop) {
     InputDecoder decoder;
-    // Two Enters and an Escape+Space arrive before the first poll.
-    const std::vector<std::string> polls = Polls(decoder, {"\r\r \x1b\x1b", "", "", "", ""});
+    // Enter, Space and a lone Escape before the first poll, then quiet.
+    const std::vector<std::string> polls = Polls(decoder, {"\r \x1b", "", "", "", "", "", "", ""});
     const std::vector<std::string> expected = {
-        "K13d K27d K32d | ",  // the first Escape is known at once: another followed it
-        "K13u K27u K32u | ",
-        "K13d K27d | ",       // the second Escape's time is up by now
-        "K13u K27u | ",
+        "K13d K32d | ",  // down in the poll that reads them
         " | ",
+        "K27d | ",       // the Escape's time is up
+        " | ",
+        " | ",
+        "K13u K32u | ",  // no repeat within the repeat gap: up
+        " | ",
+        "K27u | ",
     };
     EXPECT_EQ(polls, expected);
 }
@@ -234,9 +237,77 @@ TEST(InputDecoderTest, APressIsNeverLostWhenItsReleaseIsDue) {
     // A press arriving in the poll that releases the previous one waits for
     // the next poll, or the two records would cancel out for the reader.
     InputDecoder decoder;
-    const std::vector<std::string> polls = Polls(decoder, {"\r", "\r", "", ""});
-    const std::vector<std::string> expected = {"K13d | ", "K13u | ", "K13d | ", "K13u | "};
+    std::vector<std::string> inputs(12);
+    inputs[0] = inputs[5] = "\r";  // 100 ms apart: the first's key-up is due
+    const std::vector<std::string> polls = Polls(decoder, inputs);
+    // Each key-up comes 100 ms after its byte.
+    const std::vector<std::string> expected = {"K13d | ", " | ", " | ", " | ", " | ", "K13u | ",
+                                               "K13d | ", " | ", " | ", " | ", "K13u | ", " | "};
     EXPECT_EQ(polls, expected);
+}
+
+// A key's bytes arriving at the given times (ms), read by polls every 20 ms
+// as the frame loop makes them: how many presses the reader sees. Records
+// of the key must alternate down and up and end up.
+int PressesSeen(const std::vector<double>& arrivalsMs, const std::string& bytes) {
+    InputDecoder decoder;
+    std::vector<INPUT_RECORD> records;
+    std::size_t next = 0;
+    const double endMs = arrivalsMs.back() + 2000;
+    for (double poll = 0; poll <= endMs; poll += 20) {
+        std::string read;
+        for (; next < arrivalsMs.size() && arrivalsMs[next] <= poll; ++next) {
+            read += bytes;
+        }
+        decoder.Decode(read.data(), read.size(), static_cast<std::int64_t>(poll * kMs), records);
+    }
+    int presses = 0;
+    bool down = false;
+    for (const INPUT_RECORD& record : records) {
+        EXPECT_EQ(record.EventType, KEY_EVENT);
+        EXPECT_NE(record.Event.KeyEvent.bKeyDown != 0, down) << "a key goes down or up, not twice the same";
+        down = record.Event.KeyEvent.bKeyDown != 0;
+        presses += down ? 1 : 0;
+    }
+    EXPECT_FALSE(down) << "the key is let go";
+    return presses;
+}
+
+// A held key: the press, the first repeat `delayMs` later, then one every
+// `periodMs` until `heldMs`.
+std::vector<double> Held(double heldMs, double delayMs = 660, double periodMs = 40) {
+    std::vector<double> arrivals = {0};
+    for (double t = delayMs; t < heldMs; t += periodMs) {
+        arrivals.push_back(t);
+    }
+    return arrivals;
+}
+
+TEST(InputDecoderTest, AHeldKeyIsOnePressAndQuickTapsStayApart) {
+    struct Case {
+        const char* name;
+        std::vector<double> arrivalsMs;
+        int presses;
+    };
+    const std::vector<Case> cases = {
+        // Recorded in xterm under Xvfb (X's default repeat: 660 ms, 25/s).
+        {"xterm: held for 1 s", {0, 659.5, 699.5, 739.9, 780.0, 820.3, 860.5, 899.6, 939.9, 980.0}, 1},
+        {"xterm: two taps 166 ms apart", {0, 166.4}, 2},
+        {"two taps 150 ms apart", {0, 150}, 2},
+        {"held for 3 s", Held(3000), 1},
+        {"held with 500 ms and 30 a second (GNOME's default)", Held(1000, 500, 33), 1},
+        {"held, its repeats read up to 60 ms apart", {0, 660, 720, 740, 800, 820, 880, 900, 960}, 1},
+        {"three taps 300 ms apart", {0, 300, 600}, 3},
+        {"two taps 900 ms apart", {0, 900}, 2},
+        {"a tap, then a key held from 400 ms", {0, 400, 1060, 1100, 1140, 1180}, 2},
+        // The one repeat of a key held 0.68 s cannot be told from a tap.
+        {"held just past the first repeat", Held(680), 2},
+        {"held twice, 500 ms apart", {0, 660, 700, 740, 1240, 1900, 1940, 1980}, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\r"), c.presses) << c.name << " (Enter)";
+        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\x1b"), c.presses) << c.name << " (Escape)";
+    }
 }
 
 TEST(InputDecoderTest, AMegabytePasteLeavesNoTraceAndNoBacklog) {
