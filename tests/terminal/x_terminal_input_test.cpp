@@ -141,6 +141,33 @@ TEST_P(XTerminalMouseTest, ButtonsAreHeldOnlyFromPressToRelease) {
     EXPECT_EQ(MousePattern(run.Seen()), "A -- A L- A -- B -- B -R B -- C -- C L- D L- D -- E --");
 }
 
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+    int count = 0;
+    for (const std::string& seen : lines) {
+        count += seen == line ? 1 : 0;
+    }
+    return count;
+}
+
+class XTerminalKeysTest : public testing::TestWithParam<const char*> {};
+
+// X repeats a held key (first after 660 ms, then 25 a second); xterm and
+// rxvt-unicode send its byte each time and no release, kitty reports the
+// repeats and the release as such.
+TEST_P(XTerminalKeysTest, AHeldKeyIsOnePressAndTwoQuickTapsAreTwo) {
+    XTerminalRun run(GetParam(), "x-keys");
+    ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
+    ASSERT_TRUE(run.started) << "no picture in " << GetParam();
+    run.Run("xdotool mousemove 100 100");  // the keys go to the window under the pointer
+    run.Run("xdotool keydown Return sleep 1 keyup Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Count(run.Seen(), "enter"), 1) << "held for 1 s";
+    // Pressed 150 ms apart, each held 50 ms.
+    run.Run("xdotool keydown Return sleep 0.05 keyup Return sleep 0.1 keydown Return sleep 0.05 keyup Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Count(run.Seen(), "enter"), 3) << "two taps 150 ms apart";
+}
+
 // Each terminal at the top left of the screen, running the command that
 // follows; kitty draws with Mesa's software OpenGL.
 const char kRxvt[] = "urxvt -geometry 90x30+0+0 -e";
@@ -150,5 +177,6 @@ const char kKitty[] =
     "-o initial_window_height=500";
 
 INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalMouseTest, testing::Values(kRxvt, kXterm, kKitty));
+INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalKeysTest, testing::Values(kRxvt, kXterm, kKitty));
 
 }  // namespace
