@@ -81,10 +81,13 @@ InputDecoder::InputDecoder()
       buttons(0),
       lastX(0),
       lastY(0),
-      positionKnown(false) {}
+      positionKnown(false),
+      decodeNs(0),
+      escapeByteNs(0) {}
 
 void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
                           std::vector<INPUT_RECORD>& out) {
+    decodeNs = nowNs;
     legacy.BeginPoll(nowNs, out);
     for (std::size_t i = 0; i < count; ++i) {
         Feed(static_cast<unsigned char>(bytes[i]), out);
@@ -98,7 +101,7 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
         const std::int64_t limit = longBody ? kStringTimeoutNs : kEscapeTimeoutNs;
         if (nowNs - escapeSince >= limit) {
             if (state == State::Escape) {
-                LegacyPress(VK_ESCAPE, 0);
+                LoneEscape();
             }
             state = State::Ground;
         }
@@ -162,6 +165,9 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         PasteByte(byte);
         break;
     }
+    if (byte == 0x1b) {
+        escapeByteNs = decodeNs;
+    }
 }
 
 void InputDecoder::GroundByte(unsigned char byte) {
@@ -194,7 +200,7 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
         break;
     case 0x1b:
         // Escape pressed twice: the first is a key, the second may start more.
-        LegacyPress(VK_ESCAPE, 0);
+        LoneEscape();
         state = State::Escape;
         break;
     case '\r':
@@ -458,5 +464,12 @@ void InputDecoder::PasteByte(unsigned char byte) {
 }
 
 void InputDecoder::LegacyPress(WORD virtualKey, DWORD controlKeyState) {
-    legacy.Press(virtualKey, controlKeyState);
+    legacy.Press(virtualKey, controlKeyState, decodeNs);
+}
+
+void InputDecoder::LoneEscape() {
+    // Known for a lone Escape only a read or a timeout later, but pressed
+    // when its byte came: "ESC ESC" in one read (tmux and GNU screen send
+    // two Escapes so) is then one read's bytes, not a key repeating.
+    legacy.Press(VK_ESCAPE, 0, escapeByteNs);
 }

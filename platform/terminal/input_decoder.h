@@ -77,6 +77,7 @@ private:
     void Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out);
     void StartCsi();
     void LegacyPress(WORD virtualKey, DWORD controlKeyState);
+    void LoneEscape();
     int Param(int index, int sub, int fallback) const;
 
     State state;
@@ -101,4 +102,6 @@ private:
     SHORT lastY;
     bool positionKnown;
     LegacyKeys legacy;
+    std::int64_t decodeNs;      // time of the bytes being decoded
+    std::int64_t escapeByteNs;  // when the latest Escape byte came
 };

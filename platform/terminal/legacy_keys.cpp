@@ -48,15 +48,15 @@ void LegacyKeys::BeginPoll(std::int64_t nowNs, std::vector<INPUT_RECORD>& out) {
     }
 }
 
-void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState) {
+void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs) {
     for (Key& key : keys) {
         if (key.virtualKey != virtualKey) {
             continue;
         }
-        const std::int64_t since = now - key.lastByteNs;
+        const std::int64_t since = atNs - key.lastByteNs;
         const bool first = !key.seen;
         key.seen = true;
-        key.lastByteNs = now;
+        key.lastByteNs = atNs;
         if (!first && since < kKeyRepeatGapNs) {
             // Held: down, due, or repeating after its key-up went out. A
             // second byte soon after one in the first repeat's window

@@ -29,9 +29,10 @@ public:
     LegacyKeys();
     // A poll in three steps at time `nowNs`: Begin hands out the key-ups
     // of keys whose repeats have stopped, Press takes each press the
-    // poll's bytes hold, End hands out the key-downs due.
+    // poll's bytes hold (with the time its bytes came, in order and not
+    // after `nowNs`), End hands out the key-downs due.
     void BeginPoll(std::int64_t nowNs, std::vector<INPUT_RECORD>& out);
-    void Press(WORD virtualKey, DWORD controlKeyState);
+    void Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs);
     void EndPoll(std::vector<INPUT_RECORD>& out);
     // Forgets the presses not handed out. A key whose key-down went out
     // keeps its key-up, and a key still repeating stays held.

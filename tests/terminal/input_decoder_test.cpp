@@ -79,7 +79,7 @@ const std::vector<Case>& Cases() {
         {"line feed is Enter", "\n", "K13d K13u | "},
         {"keypad Enter in application mode", "\x1bOM", "K13d+enh K13u+enh | "},
         {"lone Escape after the timeout", "\x1b", "K27d K27u | "},
-        {"Escape twice", "\x1b\x1b", "K27d K27u K27d K27u | "},
+        {"Escape twice in one read: one key held", "\x1b\x1b", "K27d K27u | "},
         {"Alt+Enter", "\x1b\r", "K13d+alt K13u+alt | "},
         {"Space", " ", "K32d K32u | "},
         {"Enters arriving together are one key held", "\r\r\r", "K13d K13u | "},
@@ -207,9 +207,9 @@ TEST(InputDecoderTest, LegacyPressesStayDownUntilTheirRepeatsStop) {
         "K27d | ",       // the Escape's time is up
         " | ",
         " | ",
-        "K13u K32u | ",  // no repeat within the repeat gap: up
+        "K13u K27u K32u | ",  // no repeat within the repeat gap of their bytes: up
         " | ",
-        "K27u | ",
+        " | ",
     };
     EXPECT_EQ(polls, expected);
 }
@@ -247,17 +247,19 @@ TEST(InputDecoderTest, APressIsNeverLostWhenItsReleaseIsDue) {
 }
 
 // A key's bytes arriving at the given times (ms), read by polls every 20 ms
-// as the frame loop makes them: how many presses the reader sees. Records
-// of the key must alternate down and up and end up.
-int PressesSeen(const std::vector<double>& arrivalsMs, const std::string& bytes) {
+// from `phaseMs` on, as the frame loop makes them: how many presses the
+// reader sees. Records of the key must alternate down and up and end up.
+using Arrivals = std::vector<std::pair<double, std::string>>;
+
+int PressesSeen(const Arrivals& arrivals, double phaseMs) {
     InputDecoder decoder;
     std::vector<INPUT_RECORD> records;
     std::size_t next = 0;
-    const double endMs = arrivalsMs.back() + 2000;
-    for (double poll = 0; poll <= endMs; poll += 20) {
+    const double endMs = arrivals.back().first + 2000;
+    for (double poll = phaseMs; poll <= endMs; poll += 20) {
         std::string read;
-        for (; next < arrivalsMs.size() && arrivalsMs[next] <= poll; ++next) {
-            read += bytes;
+        for (; next < arrivals.size() && arrivals[next].first <= poll; ++next) {
+            read += arrivals[next].second;
         }
         decoder.Decode(read.data(), read.size(), static_cast<std::int64_t>(poll * kMs), records);
     }
@@ -271,6 +273,26 @@ int PressesSeen(const std::vector<double>& arrivalsMs, const std::string& bytes)
     }
     EXPECT_FALSE(down) << "the key is let go";
     return presses;
+}
+
+// The polls' phase against the bytes is chance: the fewest and the most
+// presses over phases 0 to 19 ms.
+std::pair<int, int> PressesSeen(const Arrivals& arrivals) {
+    std::pair<int, int> range(1 << 20, 0);
+    for (int phase = 0; phase < 20; ++phase) {
+        const int presses = PressesSeen(arrivals, phase);
+        range.first = std::min(range.first, presses);
+        range.second = std::max(range.second, presses);
+    }
+    return range;
+}
+
+std::pair<int, int> PressesSeen(const std::vector<double>& arrivalsMs, const std::string& bytes) {
+    Arrivals arrivals;
+    for (double at : arrivalsMs) {
+        arrivals.emplace_back(at, bytes);
+    }
+    return PressesSeen(arrivals);
 }
 
 // A held key: the press, the first repeat `delayMs` later, then one every
@@ -305,8 +327,40 @@ TEST(InputDecoderTest, AHeldKeyIsOnePressAndQuickTapsStayApart) {
         {"held twice, 500 ms apart", {0, 660, 700, 740, 1240, 1900, 1940, 1980}, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\r"), c.presses) << c.name << " (Enter)";
-        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\x1b"), c.presses) << c.name << " (Escape)";
+        const std::pair<int, int> exactly(c.presses, c.presses);
+        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\r"), exactly) << c.name << " (Enter)";
+        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\x1b"), exactly) << c.name << " (Escape)";
+    }
+}
+
+TEST(InputDecoderTest, EscapeThroughMultiplexersAsCloseAsTheirTimingAllows) {
+    // Recorded under Xvfb, in xterm. GNU screen and tmux (with its default
+    // escape-time, 500 ms) send two Escapes at once, as a pair, and hold a
+    // lone one back.
+    const std::string pair = "\x1b\x1b";
+    struct Case {
+        const char* name;
+        Arrivals arrivals;
+        std::pair<int, int> presses;  // the fewest and the most
+    };
+    const std::vector<Case> cases = {
+        {"tmux, escape-time 10 ms: held 1 s",
+         {{0, "\x1b"}, {660, "\x1b"}, {701, "\x1b"}, {740, "\x1b"}, {780, "\x1b"}, {820, "\x1b"},
+          {861, "\x1b"}, {901, "\x1b"}, {941, "\x1b"}, {981, "\x1b"}},
+         {1, 1}},
+        {"tmux, escape-time 10 ms: two taps", {{0, "\x1b"}, {175, "\x1b"}}, {2, 2}},
+        // Pairs 80 ms apart, read up to 100 ms apart: at times the key
+        // seems let go between them. The last Escape comes 300 ms or more
+        // after the others, as a tap would.
+        {"tmux: held 1 s", {{0, "\x1b"}, {202, pair}, {282, pair}, {363, pair}, {443, pair}, {983, "\x1b"}},
+         {2, 3}},
+        {"tmux: two taps 150 ms apart are one pair", {{0, pair}}, {1, 1}},
+        {"GNU screen: held 1 s", {{0, "\x1b"}, {80, pair}, {161, pair}, {241, pair}, {321, pair}, {622, "\x1b"}},
+         {2, 3}},
+        {"GNU screen: two taps", {{0, "\x1b"}, {300, "\x1b"}}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PressesSeen(c.arrivals), c.presses) << c.name;
     }
 }
 
