@@ -106,20 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split.Decode(piece.data(), piece.size(), 0, splitOut);
     }
 
-    // Left alone, the decoder hands out what it keeps and then falls quiet.
+    // Left alone, the decoder hands out what it keeps and then falls quiet,
+    // within a few polls: one may start a key's wait (a lone Escape found
+    // in the window of a first repeat), the next decide it, and each press
+    // kept takes a poll down and one up.
     int quietAfter = -1;
     for (int poll = 0; poll < 200 && quietAfter < 0; ++poll) {
         now += 1'000'000'000;
         const std::size_t before = timedOut.size();
         timed.Decode(nullptr, 0, now, timedOut);
         CheckRecords(timedOut, before, keys);
-        if (timedOut.size() == before) {
+        if (timedOut.size() == before && !timed.HasPartial()) {
             quietAfter = poll;
         }
     }
-    Check(quietAfter >= 0, "pending keys drain");
+    Check(quietAfter >= 0 && quietAfter <= 12, "pending keys drain");
     Check(!keys.enter && !keys.escape && !keys.space, "every key is let go");
-    Check(!timed.HasPartial(), "an unfinished sequence is given up in time");
 
     whole.Decode(all.data(), all.size(), 0, wholeOut);
     const std::vector<INPUT_RECORD> a = MouseRecords(splitOut);
