@@ -11,8 +11,6 @@
 #include "platform/console_api.h"
 #include "platform/terminal/legacy_keys.h"
 
-constexpr WORD VK_SPACE = 0x20;
-
 // A lone Escape byte is a key press only when nothing follows it within
 // this time; sooner, it starts an escape sequence. See the .cpp for why.
 constexpr std::int64_t kEscapeTimeoutNs = 40'000'000;

@@ -24,7 +24,7 @@ INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
 LegacyKeys::LegacyKeys() : keys{}, now(0) {
     keys[0].virtualKey = VK_RETURN;
     keys[1].virtualKey = VK_ESCAPE;
-    keys[2].virtualKey = 0x20;  // VK_SPACE
+    keys[2].virtualKey = VK_SPACE;
 }
 
 void LegacyKeys::BeginPoll(std::int64_t nowNs, std::vector<INPUT_RECORD>& out) {

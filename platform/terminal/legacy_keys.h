@@ -10,6 +10,8 @@
 
 #include "platform/console_api.h"
 
+constexpr WORD VK_SPACE = 0x20;
+
 // A byte of the key this soon after its last one is the key still held:
 // autorepeats come every 30 to 40 ms and are read a poll (20 ms) late at
 // worst, while no one taps a key twice within 150 ms.
