@@ -1,5 +1,5 @@
-// A virtual X server of our own (Xvfb) for runs of the program in real X
-// terminals, on the first free display.
+// A virtual X server of our own, on the first free display, for the tests
+// that run the program in a real X terminal.
 #pragma once
 
 #include <string>
