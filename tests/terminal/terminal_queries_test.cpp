@@ -40,9 +40,11 @@ struct ScriptDirectory {
 };
 
 // Sends `bytes`, then gives the frame loop a few polls to see them.
+// Presses apart as a hand makes them: sooner, without release reports, the
+// bytes would be a key held down and repeating.
 void Press(PtyTerminal& terminal, const std::string& bytes) {
     terminal.Send(bytes);
-    terminal.Drain(80);
+    terminal.Drain(150);
 }
 
 TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScreen) {
