@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds the web program (gridhost.js, gridhost.worker.js, gridhost.wasm) in
+# build-web/ with Debian's emscripten. scripts/package-web.sh turns it and a
+# game folder into a site.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+sh "$root/scripts/setup-debian.sh"
+# emcc's optimizer needs Debian's node modules (acorn) at -O2.
+NODE_PATH=/usr/share/nodejs
+export NODE_PATH
+emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-web" -j "${GRIDHOST_JOBS:-$(nproc)}"
