@@ -8,5 +8,7 @@ sh "$root/scripts/setup-debian.sh"
 # emcc's optimizer needs Debian's node modules (acorn) at -O2.
 NODE_PATH=/usr/share/nodejs
 export NODE_PATH
-emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ ! -f "$root/build-web/CMakeCache.txt" ]; then
+    emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$root/build-web" -j "${GRIDHOST_JOBS:-$(nproc)}"

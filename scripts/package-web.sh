@@ -29,8 +29,11 @@ done
 
 # The game lies under /game in the program's file system, its folder being
 # the program's start directory.
-(cd "$stage" && python3 /usr/share/emscripten/tools/file_packager.py "$out/game.data" \
-    --preload game@/game --js-output="$out/game-data.js" >/dev/null)
+if ! (cd "$stage" && python3 /usr/share/emscripten/tools/file_packager.py "$out/game.data" \
+    --preload game@/game --js-output="$out/game-data.js" >"$stage/packager.log" 2>&1); then
+    cat "$stage/packager.log" >&2
+    exit 1
+fi
 python3 - "$start" "$(basename "$(cd "$game_dir" && pwd)")" >"$out/game.js" <<'PY'
 import json, posixpath, sys
 directory = posixpath.normpath(posixpath.join("/game", sys.argv[1]))

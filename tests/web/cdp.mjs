@@ -155,11 +155,15 @@ export class Page {
     return this.Evaluate(`[...document.getElementById("grid").children].map((row) => row.textContent)`);
   }
 
-  // A point of the window inside cell (column, row), 0-based: `fx` and `fy`
-  // say where in the cell, from 0 (left, top) to 1.
-  CellPoint(column, row, fx = 0.5, fy = 0.5) {
+  // A point of the window in cell (column, row), 0-based: its middle, or
+  // with `edge` "first" or "last" the first or last whole pixel inside it
+  // (mouse events carry whole pixels).
+  CellPoint(column, row, edge = "middle") {
     return this.Evaluate(`(() => { const b = document.getElementById("grid").getBoundingClientRect();
-      return { x: b.left + (${column} + ${fx}) * b.width / 80, y: b.top + (${row} + ${fy}) * b.height / 25 }; })()`);
+      const w = b.width / 80, h = b.height / 25;
+      const at = (start, size) => ${JSON.stringify(edge)} === "first" ? Math.floor(start) + 1
+        : ${JSON.stringify(edge)} === "last" ? Math.ceil(start + size) - 1 : start + size / 2;
+      return { x: at(b.left + ${column} * w, w), y: at(b.top + ${row} * h, h) }; })()`);
   }
 
   Mouse(type, point, button = "none", buttons = 0) {

@@ -25,7 +25,7 @@ var GridhostScreen = (function () {
     this.heap32 = null;
     this.heapU32 = null;
     this.sequenceIndex = 0;
-    this.lastSequence = -1;
+    this.lastSequence = 0;  // before the program's first picture
     this.pictures = 0;
     this.cellWidth = 0;
     this.Measure();
