@@ -144,6 +144,13 @@ Case("input: the mouse is on the cell under it at any size and zoom", async (bro
     const aspect = await page.Evaluate(`(() => { const b = document.getElementById("grid").getBoundingClientRect();
       return b.width / b.height; })()`);
     Check(Math.abs(aspect - 1.6) < 0.01, `grid aspect ${aspect} at ${JSON.stringify(screen)}`);
+    // The text of a row spans the grid exactly, so the cell under the mouse
+    // is the character under it.
+    const spread = await page.Evaluate(`(() => { const grid = document.getElementById("grid");
+      const row = grid.firstChild, range = document.createRange();
+      range.selectNodeContents(row);
+      return [range.getBoundingClientRect().width, grid.getBoundingClientRect().width]; })()`);
+    Check(Math.abs(spread[0] - spread[1]) < 0.5, `row text ${spread[0]} px wide on a grid of ${spread[1]} px`);
     for (const [column, row, edge] of CELLS) {
       await page.Mouse("mouseMoved", await page.CellPoint(column, row, edge));
       await Sleep(STEP);
@@ -211,6 +218,7 @@ for (const [how, Dismiss] of DISMISSALS) {
     const page = await OpenGame(browser, "error_in_update");
     await page.WaitFor("gridhostPage.boxOpen", "the error box");
     Same(await Box(page), { open: true, caption: "Lua error!", text: "FilesToLoad.lua:6: boom", icon: "\u26a0\ufe0f" }, "box");
+    await Sleep(100);  // the page may yet take the picture shown before the box
     const pictures = await page.Evaluate("gridhostPage.pictures");
     const row = await FirstRow(page);
     Check(row.startsWith("frame "), `row 1 before the box: ${row}`);
@@ -254,9 +262,10 @@ Case("Update returning true ends the run, with no box", async (browser) => {
   const page = await OpenGame(browser, "finish");
   await WaitEnded(page, 0);
   Same((await Box(page)).open, false, "box open");
-  // The pass whose Update ended the run draws only if a draw was due.
+  // The pass whose Update ended the run draws only if a draw was due, and
+  // at most two updates come between two draws.
   const last = (await FirstRow(page)).trimEnd();
-  Check(last === "updates 4" || last === "updates 5", `the last picture: ${last}`);
+  Check(/^updates [345]$/.test(last), `the last picture: ${last}`);
   return page;
 });
 
@@ -269,6 +278,21 @@ Case("Lua configuration: no dlopen, ! is the game's folder, shared files found",
   Same((await FirstRow(page)).trimEnd(), "configuration: 0 failed", "row 1");
   Check(panel.includes("ok loadlib returns its error\n"), `debug panel: ${panel}`);
   Check(page.console.includes("configuration: 0 failed"), `browser console: ${page.console.join(" | ")}`);
+  return page;
+});
+
+Case("debug output: every line to the console, in order, the panel keeping the last 1000", async (browser) => {
+  const page = await OpenGame(browser, "debug_lines");
+  await WaitFirstRow(page, "written");
+  await page.WaitFor(`document.getElementById("debug-lines").textContent.endsWith("line 3000\\n")`, "the last line");
+  await Sleep(100);
+  const lines = page.console.filter((text) => text.startsWith("line "));
+  Same(lines.length, 3000, "lines in the console");
+  Check(lines.every((text, i) => text === `line ${i + 1}`), "lines in order");
+  Same(page.console.slice(0, 2), ["first", "second"], "a text with a newline inside");
+  const panel = await page.Evaluate(`document.getElementById("debug-lines").textContent.split("\\n")`);
+  Same(panel.length, 1001, "panel lines and the empty rest");
+  Same(panel[0], "line 2001", "the panel's first line");
   return page;
 });
 

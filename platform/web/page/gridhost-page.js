@@ -101,6 +101,8 @@
   window.Module = {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // Standard input is empty: the page has no terminal to read from.
+    stdin: () => null,
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
     // The game's files exist only once the runtime is up.

@@ -43,14 +43,20 @@ var GridhostScreen = (function () {
   };
 
   // One cell is as wide as the font's advance and twice as high, the
-  // classic 8 x 16 shape; the grid is sized in those cells exactly.
+  // classic 8 x 16 shape; the grid is sized in those cells exactly. The
+  // probe stands outside the grid, whose scaling would count in.
   Screen.prototype.Measure = function () {
+    const style = getComputedStyle(this.grid);
     const probe = document.createElement("span");
     probe.textContent = "\u2588".repeat(COLUMNS);
-    probe.style.visibility = "hidden";
-    this.grid.appendChild(probe);
+    Object.assign(probe.style, {
+      position: "absolute", visibility: "hidden", whiteSpace: "pre",
+      fontFamily: style.fontFamily, fontSize: style.fontSize,
+      fontKerning: "none", fontVariantLigatures: "none",
+    });
+    document.body.appendChild(probe);
     this.cellWidth = probe.getBoundingClientRect().width / COLUMNS;
-    this.grid.removeChild(probe);
+    document.body.removeChild(probe);
     const height = 2 * this.cellWidth;
     this.grid.style.width = COLUMNS * this.cellWidth + "px";
     this.grid.style.lineHeight = height + "px";
