@@ -127,6 +127,41 @@ Case("picture: every picture the page shows is one whole frame", async (browser)
   return page;
 });
 
+Case("picture: the page takes no picture while the program writes one", async (browser) => {
+  const page = await OpenGame(browser, "picture");
+  await WaitPicture(page);
+  // A second screen over memory of the test's own, where the test plays
+  // the program's part: an odd sequence number is a picture being written,
+  // and one that moves during the copy means the copy mixes two pictures.
+  const taken = await page.Evaluate(`(() => {
+    const grid = document.createElement("div"), stage = document.createElement("div");
+    document.body.append(stage);
+    stage.append(grid);
+    const screen = new GridhostScreen(grid, stage);
+    const heap32 = new Int32Array(new SharedArrayBuffer(4 * 2001));
+    const heapU32 = new Uint32Array(heap32.buffer);
+    let writerActive = 0;
+    const racingHeap = { subarray(from, to) {
+      if (writerActive > 0) { writerActive -= 1; Atomics.add(heap32, 0, 2); }
+      return heapU32.subarray(from, to);
+    } };
+    screen.Attach(heap32, racingHeap, 0);
+    const results = [];
+    const Fill = (unit) => heapU32.fill(unit | (0x07 << 16), 1);
+    Fill(0x41); heap32[0] = 1; screen.Refresh(); results.push(screen.pictures);
+    heap32[0] = 2; screen.Refresh(); results.push(screen.pictures, grid.firstChild.textContent[0]);
+    Fill(0x42); heap32[0] = 4; writerActive = 1; screen.Refresh();
+    results.push(screen.pictures, grid.firstChild.textContent[0]);
+    Fill(0x43); heap32[0] = 8; writerActive = 10; screen.Refresh();
+    results.push(screen.pictures, grid.firstChild.textContent[0]);
+    stage.remove();
+    return results;
+  })()`);
+  // Odd: nothing; even: A; moved once: B on the retry; always moving: kept.
+  Same(taken, [0, 1, "A", 2, "B", 2, "B"], "pictures taken and their first cell");
+  return page;
+});
+
 const SCREENS = [
   { width: 1024, height: 700, deviceScaleFactor: 1 },
   { width: 640, height: 480, deviceScaleFactor: 1.25 },
@@ -138,6 +173,25 @@ const CELLS = [[0, 0, "first"], [79, 24, "last"], [40, 12, "first"], [13, 7, "la
 Case("input: the mouse is on the cell under it at any size and zoom", async (browser) => {
   const page = await OpenGame(browser, "input");
   await WaitPicture(page);
+  // Outside the grid the mouse counts only while a press on the grid is
+  // held, at the nearest cell.
+  await page.Mouse("mouseMoved", await page.CellPoint(30, 10));
+  await Sleep(STEP);
+  await WaitFirstRow(page, "X=31 Y=11 ");
+  const grid = await page.Evaluate(`(() => { const b = document.getElementById("grid").getBoundingClientRect();
+    return { right: b.right, bottom: b.bottom }; })()`);
+  const outside = { x: grid.right + 5, y: grid.bottom + 5 };
+  await page.Mouse("mouseMoved", outside);
+  await Sleep(3 * STEP);
+  Check((await FirstRow(page)).startsWith("X=31 Y=11 "), "a move outside the grid counted");
+  await page.Mouse("mousePressed", await page.CellPoint(31, 10), "left", 1);
+  await Sleep(STEP);
+  await page.Mouse("mouseMoved", outside, "left", 1);
+  await Sleep(STEP);
+  await WaitFirstRow(page, "X=80 Y=25 L=true ");
+  await page.Mouse("mouseReleased", outside, "left", 0);
+  await Sleep(STEP);
+  await WaitFirstRow(page, "X=80 Y=25 L=false R=false enter=0 escape=0 clicks=1");
   for (const screen of SCREENS) {
     await page.Resize(screen);
     await Sleep(STEP);
