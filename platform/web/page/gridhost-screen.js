@@ -28,6 +28,7 @@ var GridhostScreen = (function () {
     this.lastSequence = 0;  // before the program's first picture
     this.pictures = 0;
     this.cellWidth = 0;
+    this.rowHeight = 0;
     this.Measure();
     window.addEventListener("resize", () => this.Fit());
     if (document.fonts) {
@@ -42,9 +43,11 @@ var GridhostScreen = (function () {
     this.Paint();
   };
 
-  // One cell is as wide as the font's advance and twice as high, the
-  // classic 8 x 16 shape; the grid is sized in those cells exactly. The
-  // probe stands outside the grid, whose scaling would count in.
+  // A cell is as wide as the font's advance and shown twice as high, the
+  // classic 8 x 16 shape. A row is laid out as high as the font's glyphs
+  // reach, so that blocks and box-drawing lines meet from row to row, and
+  // the scaling stretches it to the cell's height. The probe stands outside
+  // the grid, whose scaling would count in.
   Screen.prototype.Measure = function () {
     const style = getComputedStyle(this.grid);
     const probe = document.createElement("span");
@@ -55,13 +58,14 @@ var GridhostScreen = (function () {
       fontKerning: "none", fontVariantLigatures: "none",
     });
     document.body.appendChild(probe);
-    this.cellWidth = probe.getBoundingClientRect().width / COLUMNS;
+    const box = probe.getBoundingClientRect();
     document.body.removeChild(probe);
-    const height = 2 * this.cellWidth;
+    this.cellWidth = box.width / COLUMNS;
+    this.rowHeight = box.height;
     this.grid.style.width = COLUMNS * this.cellWidth + "px";
-    this.grid.style.lineHeight = height + "px";
+    this.grid.style.lineHeight = this.rowHeight + "px";
     for (const row of this.rows) {
-      row.style.height = height + "px";
+      row.style.height = this.rowHeight + "px";
     }
     this.Fit();
   };
@@ -76,7 +80,8 @@ var GridhostScreen = (function () {
     }
     const left = (room.width - width * scale) / 2;
     const top = (room.height - height * scale) / 2;
-    this.grid.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+    const stretch = (2 * this.cellWidth) / this.rowHeight;
+    this.grid.style.transform = `translate(${left}px, ${top}px) scale(${scale}, ${scale * stretch})`;
   };
 
   // The program's memory and the word index of its shared picture.
