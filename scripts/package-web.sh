@@ -4,7 +4,8 @@
 # game in GAME_DIR in a browser: the web program of build-web/, built once
 # for every game, and the game's files in a data package of their own
 # (game.data and its loader game-data.js), at the paths its scripts use.
-# Serve it with the headers of scripts/serve-web.sh.
+# Serve it with the headers of scripts/serve-web.sh. GRIDHOST_WEB_BUILT=1
+# skips bringing the program up to date, for callers that just did.
 set -eu
 if [ $# -ne 2 ]; then
     echo "usage: sh scripts/package-web.sh GAME_DIR OUT_DIR" >&2
@@ -15,7 +16,9 @@ game_dir=$1
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 
-sh "$root/scripts/build-web.sh" >/dev/null
+if [ "${GRIDHOST_WEB_BUILT:-}" != 1 ]; then
+    sh "$root/scripts/build-web.sh" >/dev/null
+fi
 
 list=$(python3 "$root/scripts/web-game-files.py" "$game_dir")
 from=$(printf '%s\n' "$list" | sed -n 1p)

@@ -271,7 +271,7 @@ for (const [how, Dismiss] of DISMISSALS) {
   Case(`error box: holds the loop until ${how} dismisses it, then the run ends`, async (browser) => {
     const page = await OpenGame(browser, "error_in_update");
     await page.WaitFor("gridhostPage.boxOpen", "the error box");
-    Same(await Box(page), { open: true, caption: "Lua error!", text: "FilesToLoad.lua:6: boom", icon: "\u26a0\ufe0f" }, "box");
+    Same(await Box(page), { open: true, caption: "Lua error!", text: "FilesToLoad.lua:7: boom", icon: "\u26a0\ufe0f" }, "box");
     await Sleep(100);  // the page may yet take the picture shown before the box
     const pictures = await page.Evaluate("gridhostPage.pictures");
     const row = await FirstRow(page);

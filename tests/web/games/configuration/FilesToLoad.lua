@@ -1,5 +1,6 @@
 -- Checks what scripts observe of the Lua build in the browser and reports
 -- each result as a debug line, then "configuration: N failed" on row 1.
+LoadFile("../shared/text.lua")
 LoadFile("../shared/helper.lua")
 local failed = 0
 local function Check(name, ok, detail)
@@ -28,7 +29,5 @@ WriteDebug(summary)
 function Update() end
 function Draw()
     Clear()
-    for i = 1, #summary do
-        DrawSquare(i, 1, summary:sub(i, i), Colors.White, Colors.Black)
-    end
+    DrawText(1, 1, summary)
 end

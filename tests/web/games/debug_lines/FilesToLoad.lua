@@ -1,4 +1,5 @@
 -- Writes two lines in one text, then 3000 numbered debug lines, and says so.
+LoadFile("../shared/text.lua")
 WriteDebug("first\nsecond")
 for i = 1, 3000 do
     WriteDebug("line " .. i)
@@ -7,7 +8,5 @@ function Update() end
 function Draw()
     Clear()
     local text = "written"
-    for i = 1, #text do
-        DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black)
-    end
+    DrawText(1, 1, text)
 end

@@ -1,4 +1,5 @@
 -- Draws a count of frames, then fails in the tenth Update.
+LoadFile("../shared/text.lua")
 local updates, frames = 0, 0
 function Update()
     updates = updates + 1
@@ -10,7 +11,5 @@ function Draw()
     frames = frames + 1
     Clear()
     local text = "frame " .. frames
-    for i = 1, #text do
-        DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black)
-    end
+    DrawText(1, 1, text)
 end

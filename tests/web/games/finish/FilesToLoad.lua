@@ -1,4 +1,5 @@
 -- Ends the run by returning true from the fifth Update.
+LoadFile("../shared/text.lua")
 local updates = 0
 function Update()
     updates = updates + 1
@@ -7,7 +8,5 @@ end
 function Draw()
     Clear()
     local text = "updates " .. updates
-    for i = 1, #text do
-        DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black)
-    end
+    DrawText(1, 1, text)
 end

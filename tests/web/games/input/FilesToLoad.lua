@@ -1,5 +1,6 @@
 -- Shows what the host functions report, as text on row 1, and counts the
 -- presses and clicks they report.
+LoadFile("../shared/text.lua")
 local enter, escape, clicks = 0, 0, 0
 function Update()
     if IsEnterPressed() then enter = enter + 1 end
@@ -11,7 +12,5 @@ function Draw()
     local x, y = GetCursorPosition()
     local text = string.format("X=%d Y=%d L=%s R=%s enter=%d escape=%d clicks=%d", x, y,
         tostring(IsLeftMousePressed()), tostring(IsRightMousePressed()), enter, escape, clicks)
-    for i = 1, #text do
-        DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black)
-    end
+    DrawText(1, 1, text)
 end
