@@ -393,7 +393,12 @@ try {
   for (const { name, run } of cases) {
     let page = null;
     try {
-      page = await run(browser);
+      // A browser that stops answering fails the case instead of hanging.
+      let timer;
+      const timeout = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error("no result within 90 s")), 90000);
+      });
+      page = await Promise.race([run(browser), timeout]).finally(() => clearTimeout(timer));
       console.log(`PASS ${name}`);
       passed += 1;
     } catch (error) {
