@@ -13,4 +13,4 @@ for file in "$work"/sites/life/*; do
 done
 echo "Life site: $raw bytes, $gzipped bytes with each file gzipped (-9)"
 serve_sites "$work/sites"
-node --experimental-websocket --no-warnings "$root/bench/web/measure.mjs" "$base"
+node "$root/bench/web/measure.mjs" "$base"

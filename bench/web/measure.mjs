@@ -2,7 +2,7 @@
 // benchmarks' README: updates and draws a second as the script counts them,
 // pictures the page takes a second, and the time from a key press in the
 // page to the picture that answers it.
-//   node --experimental-websocket measure.mjs BASE_URL
+//   node measure.mjs BASE_URL
 import { LaunchChromium, Page, Sleep } from "../../tests/web/cdp.mjs";
 
 const [base] = process.argv.slice(2);

@@ -3,7 +3,7 @@
 // isolation headers (scripts/serve-web.sh) at BASE/<game>/. Input goes in
 // as the browser's own key and mouse events, and what the page shows (its
 // text, its dialog, its status line) is what is checked.
-//   node --experimental-websocket browser_test.mjs BASE_URL SITES_DIR
+//   node browser_test.mjs BASE_URL SITES_DIR
 import { createServer } from "node:http";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";

@@ -1,10 +1,11 @@
-// A small DevTools protocol client over node's own WebSocket, the Debian
+// A small DevTools protocol client over a WebSocket of our own, the Debian
 // chromium it drives (headless, a fresh profile, nothing downloaded), and a
 // page of it with the few operations the browser tests and measurements use.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { WebSocketClient } from "./websocket.mjs";
 
 export const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -60,7 +61,7 @@ export async function LaunchChromium() {
     });
     child.on("exit", (code) => reject(new Error(`chromium exited (${code}):\n${text}`)));
   });
-  const socket = new WebSocket(address);
+  const socket = new WebSocketClient(address);
   await new Promise((resolve, reject) => {
     socket.addEventListener("open", resolve);
     socket.addEventListener("error", () => reject(new Error("no DevTools connection")));
