@@ -314,6 +314,10 @@ int InputDecoder::Param(int index, int sub, int fallback) const {
 }
 
 void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
+    if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
+        deviceAnswered = true;  // however many attributes it lists (xterm: a dozen)
+        return;
+    }
     if (csiOverflow || csiIntermediate != 0) {
         return;
     }
@@ -321,8 +325,6 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
         FinishSgrMouse(final == 'm', out);
     } else if (csiPrefix == '?' && final == 'u') {
         kittyAnswered = true;
-    } else if (csiPrefix == '?' && final == 'c') {
-        deviceAnswered = true;
     } else if (csiPrefix != 0) {
         return;
     } else if (final == 'u') {

@@ -151,6 +151,10 @@ TEST(InputDecoderTest, StartUpAnswersAreSeen) {
     EXPECT_FALSE(decoder.kittyAnswered);
     FeedAll(decoder, "\x1b[?0u");
     EXPECT_TRUE(decoder.kittyAnswered);
+    // xterm lists more attributes than any key report has parameters.
+    InputDecoder xterm;
+    FeedAll(xterm, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+    EXPECT_TRUE(xterm.deviceAnswered);
 }
 
 TEST(InputDecoderTest, KittySignalKeysAreCountedOnPressAndRepeat) {

@@ -286,6 +286,39 @@ TEST(TmuxEndToEndTest, WithTermDumbTheProgramRunsWithoutAPicture) {
     EXPECT_NE(pane.Capture().find("Lua error!: reported"), std::string::npos) << pane.Capture();
 }
 
+TEST(TmuxEndToEndTest, WithoutATerminalItSaysSoOnceAndCtrlCEndsIt) {
+    const struct {
+        const char* before;
+        const char* after;
+        const char* reason;
+    } cases[] = {
+        {"TERM=dumb ", " 2>err.txt", "TERM is dumb"},
+        {"", " </dev/null 2>err.txt", "standard input is not a terminal"},
+        {"", " 2>err.txt | cat", "standard output is not a terminal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        // A game that never ends by itself: without the notice the run
+        // looks hung.
+        ProgramRun run("function Update() end function Draw() end\n", c.before, c.after);
+        TmuxPane& pane = *run.pane;
+        const std::string notice = std::string("gridhost: ") + c.reason +
+                                   ", so nothing is shown and no key is read; "
+                                   "the game runs until it ends or Ctrl+C\n";
+        bool said = false;
+        for (int waited = 0; waited < 5000 && !said; waited += 20) {
+            said = ReadFile(run.directory + "/err.txt") == notice;
+            usleep(20 * 1000);
+        }
+        EXPECT_TRUE(said) << ReadFile(run.directory + "/err.txt");
+        usleep(300 * 1000);
+        pane.SendKeys("C-c");
+        ASSERT_TRUE(pane.WaitForExit());
+        EXPECT_EQ(ReadFile(run.directory + "/err.txt"), notice) << "said once only";
+        EXPECT_EQ(pane.Modes(), kNormalModes);
+    }
+}
+
 TEST(TmuxEndToEndTest, AHangUpEndsTheProgram) {
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
