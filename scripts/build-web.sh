@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the web program (gridhost.js, gridhost.worker.js, gridhost.wasm) in
 # build-web/ with Debian's emscripten. scripts/package-web.sh turns it and a
-# game folder into a site.
+# game folder into a site. The libraries come from the cache Debian ships
+# with emscripten (its configuration freezes it), which holds every one the
+# program needs, threaded ones included. GRIDHOST_JOBS caps the parallel jobs.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup-debian.sh"
