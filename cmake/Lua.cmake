@@ -73,7 +73,14 @@ endforeach()
 # Compiled as C, so that a Lua error is a longjmp, never a C++ exception.
 add_library(lua51 STATIC ${LUA_SOURCES})
 set_target_properties(lua51 PROPERTIES LINKER_LANGUAGE C C_STANDARD 99)
-target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
 target_compile_options(lua51 PRIVATE -w)
 target_include_directories(lua51 SYSTEM PUBLIC "${_lua_root}/src" "${_lua_root}/etc")
-target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+if(EMSCRIPTEN)
+    # No dlopen in the browser: with it, package.loadlib would abort the
+    # whole runtime instead of returning its error.
+    target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX)
+    target_link_libraries(lua51 PUBLIC m)
+else()
+    target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+    target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+endif()

@@ -1,6 +1,7 @@
 // The program installed as a user installs it: `cmake --install` into a
 // scratch prefix, then each installed example played from its own folder
 // with the installed binary, in tmux.
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,7 +93,13 @@ TEST_F(Install, EachInstalledExamplePlaysFromItsOwnFolder) {
             EXPECT_EQ(screen.find(c.gone), std::string::npos) << screen;
         }
 
-        pane.SendKeys(c.quit);
+        // Each key apart, as a hand presses them: keys sent together are,
+        // without release reports, one key held.
+        std::istringstream keys(c.quit);
+        for (std::string key; keys >> key;) {
+            pane.SendKeys(key);
+            usleep(150 * 1000);
+        }
         ASSERT_TRUE(pane.WaitForExit()) << pane.Capture();
         EXPECT_EQ(pane.ExitStatus(), 0);
         screen = pane.Capture();

@@ -67,9 +67,11 @@ bool AnswerAsKitty(PtyChild& terminal) {
 }
 
 // Sends `bytes`, then gives the frame loop a few polls to see them.
+// Presses apart as a hand makes them: sooner, without release reports, the
+// bytes would be a key held down and repeating.
 void Press(PtyChild& terminal, const std::string& bytes) {
     terminal.Write(bytes);
-    terminal.ReadFor(80);
+    terminal.ReadFor(150);
 }
 
 TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScreen) {

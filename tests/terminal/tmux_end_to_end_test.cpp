@@ -94,22 +94,32 @@ TEST(TmuxEndToEndTest, MouseReportsMoveTheCursorAndClick) {
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C2 Lfalse Rfalse P40,9")) << Row(pane, 1);
 }
 
-TEST(TmuxEndToEndTest, EveryPressIsSeenOnceEvenWhenSeveralArriveTogether) {
+// Without release reports a key's bytes in quick succession are the key
+// held down and repeating: one press; bytes as far apart as a hand taps are
+// a press each.
+void SendApart(TmuxPane& pane, const char* bytes) {
+    pane.SendBytes(bytes);
+    usleep(150 * 1000);
+}
+
+TEST(TmuxEndToEndTest, EveryPressIsSeenOnceAndAHeldKeyOnce) {
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
-    pane.SendBytes("\r\r\r");
+    SendApart(pane, "\r\r\r");  // together: a key held
+    SendApart(pane, "\r");
+    SendApart(pane, "\n");        // LF counts as Enter as well
     ASSERT_TRUE(WaitForRow(pane, 1, "E3 X0")) << Row(pane, 1);
-    pane.SendBytes("\r\n");  // two more, LF counts as Enter as well
-    ASSERT_TRUE(WaitForRow(pane, 1, "E5 X0")) << Row(pane, 1);
     // A paste's line breaks are not presses.
     pane.SendBytes("\x1b[200~one\rtwo\r\x1b[201~");
     usleep(200 * 1000);
-    EXPECT_EQ(Row(pane, 1).substr(0, 5), "E5 X0");
-    // Escape alone, then two together: the third ends the run.
-    pane.SendKeys("Escape");
-    ASSERT_TRUE(WaitForRow(pane, 1, "E5 X1")) << Row(pane, 1);
-    pane.SendBytes("\x1b\x1b");
+    EXPECT_EQ(Row(pane, 1).substr(0, 5), "E3 X0");
+    // Escape alone, three times: the third ends the run.
+    SendApart(pane, "\x1b");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E3 X1")) << Row(pane, 1);
+    SendApart(pane, "\x1b");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E3 X2")) << Row(pane, 1);
+    pane.SendBytes("\x1b");
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(pane.Modes(), kNormalModes);
@@ -127,7 +137,12 @@ TEST(TmuxEndToEndTest, EveryWayOfEndingLeavesTheTerminalAsItWas) {
         {"SIGTERM", 128 + SIGTERM, [](TmuxPane& pane) { kill(pane.Pid(), SIGTERM); }},
         {"SIGSEGV", 128 + SIGSEGV, [](TmuxPane& pane) { kill(pane.Pid(), SIGSEGV); }},
         {"SIGABRT", 128 + SIGABRT, [](TmuxPane& pane) { kill(pane.Pid(), SIGABRT); }},
-        {"Update returns true", 0, [](TmuxPane& pane) { pane.SendBytes("\x1b\x1b\x1b"); }},
+        {"Update returns true", 0,
+         [](TmuxPane& pane) {
+             for (int i = 0; i < 3; ++i) {
+                 SendApart(pane, "\x1b");
+             }
+         }},
     };
     for (const Case& c : cases) {
         // No core files from the crashes.
@@ -235,7 +250,9 @@ TEST(TmuxEndToEndTest, CtrlZRestoresTheTerminalAndResumingSetsItUpAgain) {
     // Input works as before.
     pane.SendBytes("\r");
     ASSERT_TRUE(WaitForRow(pane, 1, "E1 X0")) << Row(pane, 1);
-    pane.SendBytes("\x1b\x1b\x1b");
+    for (int i = 0; i < 3; ++i) {
+        SendApart(pane, "\x1b");
+    }
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(pane.Modes(), kNormalModes);
