@@ -10,9 +10,10 @@
 #include <cstdint>
 
 #include "platform/console_api.h"
+#include "platform/grid_size.h"
 
-constexpr int kDisplayColumns = 80;
-constexpr int kDisplayRows = 25;
+constexpr int kDisplayColumns = kGridColumns;
+constexpr int kDisplayRows = kGridRows;
 constexpr int kDisplayCells = kDisplayColumns * kDisplayRows;
 
 struct SharedDisplay {
