@@ -18,11 +18,35 @@ constexpr std::int64_t kStringTimeoutNs = 1'000'000'000;
 // Numbers are kept short of overflow; a longer one is garbage anyway.
 constexpr int kNumberLimit = 100'000'000;
 
-// Kitty keyboard protocol key codes and modifier bits.
-constexpr int kKittyEnter = 13;
-constexpr int kKittyEscape = 27;
-constexpr int kKittySpace = 32;
-constexpr int kKittyKeypadEnter = 57414;
+// The keys the console reports, by the code a terminal sends for them: the
+// kitty protocol's key code, which for a key that types a character is
+// that character, as in xterm's modifyOtherKeys form. Each is a virtual key
+// and what it adds to the modifier keys' state.
+struct KeyCode {
+    int code;
+    WORD virtualKey;
+    DWORD extraState;
+};
+const KeyCode kKeyCodes[] = {
+    {13, VK_RETURN, 0},
+    {27, VK_ESCAPE, 0},
+    {32, VK_SPACE, 0},
+    {57414, VK_RETURN, ENHANCED_KEY},  // the keypad's Enter
+};
+// Kitty's codes for keys that type no character start here (Unicode's
+// private use area); modifyOtherKeys has none of them.
+constexpr int kFirstFunctionalKey = 57344;
+
+const KeyCode* FindKeyCode(int code) {
+    for (const KeyCode& key : kKeyCodes) {
+        if (key.code == code) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+// Kitty keyboard protocol modifier bits.
 constexpr int kKittyShift = 1;
 constexpr int kKittyAlt = 2;
 constexpr int kKittyCtrl = 4;
@@ -310,12 +334,9 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
     } else if (final == '~' && Param(0, 0, 0) == 27) {
         // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; key ~
         const int modifiers = std::max(Param(1, 0, 1) - 1, 0);
-        const DWORD control = KittyControlState(modifiers);
-        switch (Param(2, 0, 0)) {
-        case kKittyEnter: LegacyPress(VK_RETURN, control); break;
-        case kKittyEscape: LegacyPress(VK_ESCAPE, control); break;
-        case kKittySpace: LegacyPress(VK_SPACE, control); break;
-        default: break;
+        const KeyCode* key = FindKeyCode(Param(2, 0, 0));
+        if (key != nullptr && key->code < kFirstFunctionalKey) {
+            LegacyPress(key->virtualKey, KittyControlState(modifiers));
         }
     }
     // Cursor keys, function keys and every other answer are dropped.
@@ -418,36 +439,15 @@ void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
             ++suspendRequests;
         }
     }
-    const DWORD control = KittyControlState(modifiers);
-    if (!exactKeys) {
-        WORD virtualKey = 0;
-        switch (code) {
-        case kKittyEnter: virtualKey = VK_RETURN; break;
-        case kKittyKeypadEnter: virtualKey = VK_RETURN; break;
-        case kKittyEscape: virtualKey = VK_ESCAPE; break;
-        case kKittySpace: virtualKey = VK_SPACE; break;
-        default: return;
-        }
-        if (down) {
-            LegacyPress(virtualKey, control | (code == kKittyKeypadEnter ? ENHANCED_KEY : 0));
-        }
+    const KeyCode* key = FindKeyCode(code);
+    if (key == nullptr) {
         return;
     }
-    switch (code) {
-    case kKittyEnter:
-        out.push_back(KeyRecord(VK_RETURN, down, control));
-        break;
-    case kKittyKeypadEnter:
-        out.push_back(KeyRecord(VK_RETURN, down, control | ENHANCED_KEY));
-        break;
-    case kKittyEscape:
-        out.push_back(KeyRecord(VK_ESCAPE, down, control));
-        break;
-    case kKittySpace:
-        out.push_back(KeyRecord(VK_SPACE, down, control));
-        break;
-    default:
-        break;
+    const DWORD control = KittyControlState(modifiers) | key->extraState;
+    if (exactKeys) {
+        out.push_back(KeyRecord(key->virtualKey, down, control));
+    } else if (down) {
+        LegacyPress(key->virtualKey, control);
     }
 }
 
