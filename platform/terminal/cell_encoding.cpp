@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/terminal/glyph_table.h"
+#include "platform/terminal/utf8.h"
 
 namespace {
 

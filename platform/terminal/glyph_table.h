@@ -23,6 +23,3 @@ public:
 private:
     std::vector<std::uint8_t> oneColumn;  // a bit per code unit
 };
-
-// Appends the UTF-8 form of `codePoint` (below U+10000, no surrogate).
-void AppendUtf8(std::uint32_t codePoint, std::string& out);

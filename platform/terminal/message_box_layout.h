@@ -25,7 +25,3 @@ struct MessageBoxPicture {
 void LayOutMessageBox(const CHAR_INFO* under, int underWidth, int underHeight, int width,
                       int height, const std::string& caption, const std::string& text,
                       bool error, MessageBoxPicture& box);
-
-// The code units of `text` read as UTF-8 (code points past U+FFFF and
-// invalid bytes as U+FFFD).
-std::vector<WCHAR> DecodeUtf8(const std::string& text);

@@ -10,6 +10,7 @@
 #include "platform/grid_size.h"
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/scroll_finder.h"
+#include "platform/terminal/utf8.h"
 
 namespace {
 

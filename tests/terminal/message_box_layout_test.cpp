@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/terminal/message_box_layout.h"
+#include "platform/terminal/utf8.h"
 
 namespace {
 
@@ -14,17 +15,7 @@ std::vector<std::string> Rows(const MessageBoxPicture& box) {
     for (int row = 0; row < box.height; ++row) {
         std::string text;
         for (int column = 0; column < box.width; ++column) {
-            const WCHAR unit = box.cells[row * box.width + column].Char.UnicodeChar;
-            if (unit < 0x80) {
-                text += static_cast<char>(unit);
-            } else if (unit < 0x800) {
-                text += static_cast<char>(0xC0 | unit >> 6);
-                text += static_cast<char>(0x80 | (unit & 0x3F));
-            } else {
-                text += static_cast<char>(0xE0 | unit >> 12);
-                text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (unit & 0x3F));
-            }
+            AppendUtf8(box.cells[row * box.width + column].Char.UnicodeChar, text);
         }
         rows.push_back(text);
     }
