@@ -20,3 +20,11 @@ if [ "$imports" != "KERNEL32.DLL MSVCRT.DLL USER32.DLL " ]; then
     echo "build-windows: gridhost.exe imports $imports; expected KERNEL32, MSVCRT and USER32 only" >&2
     exit 1
 fi
+
+# Lua formats and reads numbers with mingw-w64's C99 functions, not
+# msvcrt's (which write "1e+020" and "1.#QNAN" on Windows; Wine's msvcrt
+# does not, so the Wine stage cannot tell).
+if x86_64-w64-mingw32-nm "$build/liblua51.a" 2>/dev/null | grep -E ' U _*(v?s?n?printf|v?fprintf|strtod)$' >&2; then
+    echo "build-windows: Lua calls msvcrt's number formatting; expected mingw-w64's (__USE_MINGW_ANSI_STDIO)" >&2
+    exit 1
+fi

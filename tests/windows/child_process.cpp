@@ -12,6 +12,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& dire
       started(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       thread(nullptr),
       process(nullptr),
+      writes(0),
       exitCode(STILL_ACTIVE) {
     InitializeCriticalSection(&lock);
     // A debugger's events go to the thread that started the process, so
@@ -90,6 +91,7 @@ void ChildProcess::RunDebugLoop() {
             }
             EnterCriticalSection(&lock);
             output += bytes;
+            ++writes;
             LeaveCriticalSection(&lock);
             break;
         }
@@ -128,6 +130,13 @@ std::string ChildProcess::DebugOutput() {
     std::string copy = output;
     LeaveCriticalSection(&lock);
     return copy;
+}
+
+int ChildProcess::DebugWrites() {
+    EnterCriticalSection(&lock);
+    const int count = writes;
+    LeaveCriticalSection(&lock);
+    return count;
 }
 
 bool ChildProcess::WaitForDebugOutput(const std::string& text, DWORD milliseconds) {

@@ -20,6 +20,8 @@ public:
     bool Started() const { return processId != 0; }
     // Everything the program has written with OutputDebugString so far.
     std::string DebugOutput();
+    // How many OutputDebugString calls made it.
+    int DebugWrites();
     // Waits until the debug output holds `text`; false after `milliseconds`.
     bool WaitForDebugOutput(const std::string& text, DWORD milliseconds);
     // Waits for the end of the process; false while it still runs.
@@ -43,6 +45,7 @@ private:
     HANDLE process;
     CRITICAL_SECTION lock;
     std::string output;
+    int writes;
     std::string crashes;
     DWORD exitCode;
 };

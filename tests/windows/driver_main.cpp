@@ -2,6 +2,8 @@
 // a summary; the exit status is the number of failed scenarios (capped).
 //
 //   gridhost_wine_driver.exe PROGRAM SCENARIOS WORK PACKAGED_PROGRAM EXAMPLES [NAME...]
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +30,8 @@ bool Selected(const char* name, int argc, wchar_t** argv) {
 }  // namespace
 
 int main() {
+    // Plain line ends on the Unix side.
+    _setmode(_fileno(stdout), _O_BINARY);
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv == nullptr || argc < 6) {

@@ -214,6 +214,8 @@ void UpdateTrue(const Paths& paths, Outcome& outcome) {
         expected += "update " + std::to_string(i) + " 0.019999999552965\n";
     }
     outcome.Expect(child.DebugOutput() == expected, "debug output " + Quoted(child.DebugOutput()));
+    // Each WriteDebug: the text, then the newline alone.
+    outcome.Expect(child.DebugWrites() == 14, std::to_string(child.DebugWrites()) + " debug writes for 7 lines");
 }
 
 // A failing script: one "Lua error!" box with `text`, then status 0.

@@ -8,7 +8,7 @@ local function Show(label, ...)
     WriteDebug(label .. " " .. table.concat(parts, " "))
 end
 
-Show("nan inf -inf", 0 / 0, 1 / 0, -1 / 0)
+Show("nan inf -inf", 0 / 0, -(0 / 0), 1 / 0, -1 / 0)
 Show("%.14g", 1 / 3, 0.1, 1e15, 2 ^ 53, 2 ^ 63, 1e300 * 1e10, 1.23456e-298, -0.0, 100, -7.5)
 Show("tonumber", tonumber("0x10"), tonumber("  12  "), tonumber("1e1"), "10" + 1, tonumber("1e"), tonumber("0x"))
 Show("tonumber inf nan", tonumber("inf"), tonumber("nan"))
@@ -24,6 +24,8 @@ Show("gfind", pcall(string.gfind, "a", "a"))
 Show("setn", pcall(table.setn, {}, 1))
 Show("long string", loadstring("return [[a[[b]]")())
 Show("integer division", 7 % 3, -7 % 3, 7 % -3, 2 ^ 0.5)
+-- Script files are read in text mode: Ctrl-Z ends them on Windows.
+LoadFile("ctrl_z.lua")
 
 function Update() return true end
 function Draw() end
