@@ -218,28 +218,52 @@ void UpdateTrue(const Paths& paths, Outcome& outcome) {
     outcome.Expect(child.DebugWrites() == 14, std::to_string(child.DebugWrites()) + " debug writes for 7 lines");
 }
 
-// A failing script: one "Lua error!" box with `text`, then status 0.
-void ErrorBox(const Paths& paths, const std::wstring& folder, const std::string& text, Outcome& outcome) {
-    ChildProcess child(paths.program, folder, nullptr);
-    if (!StartedOk(child, outcome)) {
-        return;
+// A failing script: one "Lua error!" box with exactly this text, then
+// status 0. Folders marked * are made here.
+struct ErrorCase {
+    const wchar_t* folder;
+    const char* text;
+};
+
+const ErrorCase kErrorCases[] = {
+    {L"runtime_error", "broken.lua:3: the update failed"},
+    {L"draw_error", "FilesToLoad.lua:4: bad argument #5 to 'DrawSquare' (number expected, got no value)"},
+    {L"syntax_error", "FilesToLoad.lua:3: unexpected symbol near '='"},
+    {L"garbage", "FilesToLoad.lua: bad header in precompiled chunk"},
+    {L"error_table", ""},
+    {L"error_number", "42"},
+    {L"no_draw", "attempt to call a nil value"},
+    {L"nested_syntax",
+     "FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (outer.lua:1: bad argument #1 to 'LoadFile' "
+     "(inner.lua:1: '<name>' expected near '='))"},
+    {L"*missing", "cannot open FilesToLoad.lua: No such file or directory"},
+    // A folder where the start file should be: Windows refuses to open it
+    // (POSIX opens it and then fails to read: "cannot read ...: Is a
+    // directory").
+    {L"*unreadable", "cannot open FilesToLoad.lua: Permission denied"},
+    {nullptr, nullptr},
+};
+
+void ErrorBoxes(const Paths& paths, Outcome& outcome) {
+    for (const ErrorCase* error = kErrorCases; error->folder != nullptr; ++error) {
+        std::wstring folder = Folder(paths, error->folder);
+        if (error->folder[0] == L'*') {
+            folder = Join(paths.work, error->folder + 1);
+            CreateDirectoryW(folder.c_str(), nullptr);
+            if (std::wstring(error->folder) == L"*unreadable") {
+                CreateDirectoryW(Join(folder, L"FilesToLoad.lua").c_str(), nullptr);
+            }
+        }
+        Outcome one;
+        ChildProcess child(paths.program, folder, nullptr);
+        if (StartedOk(child, one)) {
+            ExpectBox(child, L"Lua error!", error->text, one);
+            ExpectExit(child, 0, 10000, one);
+        }
+        for (const std::string& failure : one.failures) {
+            outcome.Expect(false, Narrow(error->folder) + ": " + failure);
+        }
     }
-    ExpectBox(child, L"Lua error!", text, outcome);
-    ExpectExit(child, 0, 10000, outcome);
-}
-
-void RuntimeError(const Paths& paths, Outcome& outcome) {
-    ErrorBox(paths, Folder(paths, L"runtime_error"), "broken.lua:3: the update failed", outcome);
-}
-
-void SyntaxError(const Paths& paths, Outcome& outcome) {
-    ErrorBox(paths, Folder(paths, L"syntax_error"), "FilesToLoad.lua:3: unexpected symbol near '='", outcome);
-}
-
-void MissingStartFile(const Paths& paths, Outcome& outcome) {
-    const std::wstring empty = Join(paths.work, L"missing_start_file");
-    CreateDirectoryW(empty.c_str(), nullptr);
-    ErrorBox(paths, empty, "cannot open FilesToLoad.lua: No such file or directory", outcome);
 }
 
 void Panic(const Paths& paths, Outcome& outcome) {
@@ -382,9 +406,7 @@ const Scenario kScenarios[] = {
     {"alternate", Alternate},
     {"input", Input},
     {"update_true", UpdateTrue},
-    {"runtime_error", RuntimeError},
-    {"syntax_error", SyntaxError},
-    {"missing_start_file", MissingStartFile},
+    {"error_boxes", ErrorBoxes},
     {"panic", Panic},
     {"numbers", Numbers},
     {"modules", Modules},
