@@ -1,7 +1,8 @@
 // The Windows console calls the Console uses. On Windows: <windows.h>.
 // Elsewhere a stand-in with the Windows names and record layouts, of which
-// two implementations exist and one is chosen at link time: the terminal (platform/terminal) for the program and the
-// scripted platform (tests/scripted_platform) for the tests.
+// two implementations exist and one is chosen at link time: the terminal
+// (platform/terminal) for the program and the scripted platform
+// (tests/scripted_platform) for the tests.
 #pragma once
 
 #if defined(_WIN32)

@@ -1,6 +1,7 @@
-// On Windows: <windows.h> itself. Elsewhere: the basic Windows types that our stand-ins of the console, counter,
-// debugger output and message box calls take and return, with the same
-// widths as on Windows so that record layouts stay the same.
+// On Windows: <windows.h> itself. Elsewhere: the basic Windows types that
+// our stand-ins of the console, counter, debugger output and message box
+// calls take and return, with the same widths as on Windows so that record
+// layouts stay the same.
 #pragma once
 
 #if defined(_WIN32)
