@@ -352,6 +352,30 @@ void Modules(const Paths& paths, Outcome& outcome) {
     DeleteFileW(program.c_str());
 }
 
+// Ctrl+C keeps the system's handling, which ends the program: with
+// STATUS_CONTROL_C_EXIT on Windows, with 0 under Wine 8, whose default
+// handler exits so. (Wine 8 refuses to generate Ctrl+Break at all.)
+void ControlC(const Paths& paths, Outcome& outcome) {
+    ChildProcess child(paths.program, Folder(paths, L"picture"), nullptr);
+    ConsoleView view(child.processId);
+    if (!ReadyWithConsole(child, view, outcome)) {
+        return;
+    }
+    Sleep(500);
+    // The event goes to every process of the console, this one too.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    outcome.Expect(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0,
+                   "GenerateConsoleCtrlEvent failed: " + std::to_string(GetLastError()));
+    const bool ended = child.WaitForExit(10000);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    if (!outcome.Expect(ended, "the program did not end" + State(child))) {
+        return;
+    }
+    outcome.Expect(child.ExitCode() == STATUS_CONTROL_C_EXIT || child.ExitCode() == 0,
+                   "exit status " + std::to_string(child.ExitCode()));
+    outcome.Expect(child.Crashes().empty(), child.Crashes());
+}
+
 // Every example of the package runs as it is, shows something and ends
 // with Escape.
 void Examples(const Paths& paths, Outcome& outcome) {
@@ -410,6 +434,7 @@ const Scenario kScenarios[] = {
     {"panic", Panic},
     {"numbers", Numbers},
     {"modules", Modules},
+    {"control_c", ControlC},
     {"examples", Examples},
     {nullptr, nullptr},
 };
