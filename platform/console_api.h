@@ -1,10 +1,16 @@
-// Stand-in for the Windows console calls the Console uses, with the Windows
-// names and record layouts. Each program picks one implementation at link
-// time: the terminal (platform/terminal) for the program, the scripted
-// platform (tests/scripted_platform) for the tests, the fuzzing platform
-// (tests/fuzz/fuzz_platform) for the fuzz targets, and the null platform
-// (bench/null_platform) for the benchmarks.
+// The Windows console calls the Console uses. On Windows: <windows.h>.
+// Elsewhere a stand-in with the Windows names and record layouts, of which
+// each program picks one implementation at link time: the terminal
+// (platform/terminal) for the program, the web platform (platform/web) for
+// the program in a browser, the scripted platform (tests/scripted_platform)
+// for the tests, the fuzzing platform (tests/fuzz/fuzz_platform) for the
+// fuzz targets, and the null platform (bench/null_platform) for the
+// benchmarks.
 #pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 
 #include "platform/win_types.h"
 
@@ -123,7 +129,7 @@ constexpr DWORD CTRL_CLOSE_EVENT = 2;
 constexpr DWORD CTRL_LOGOFF_EVENT = 5;
 constexpr DWORD CTRL_SHUTDOWN_EVENT = 6;
 
-using PHANDLER_ROUTINE = BOOL (*)(DWORD ctrlType);
+using PHANDLER_ROUTINE = BOOL(WINAPI*)(DWORD ctrlType);
 
 HANDLE GetStdHandle(DWORD stdHandle);
 BOOL SetConsoleMode(HANDLE consoleHandle, DWORD mode);
@@ -139,3 +145,5 @@ BOOL CloseHandle(HANDLE object);
 BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents);
 BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead);
+
+#endif
