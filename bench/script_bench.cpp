@@ -1,13 +1,9 @@
 #include "bench/script_bench.h"
 
 #include <lua.hpp>
-#include <unistd.h>
-
-#include <string>
 
 #include "bench/allocation_counter.h"
 #include "bench/host_scripts.h"
-#include "tests/support/files.h"
 
 namespace {
 
@@ -18,11 +14,6 @@ int Empty(lua_State*) {
 }
 
 }  // namespace
-
-StartFileDirectory::StartFileDirectory(const char* startFile)
-    : scratch("/tmp/gridhost-bench-" + std::to_string(getpid())) {
-    WriteFile("FilesToLoad.lua", startFile);
-}
 
 ScriptBench::ScriptBench() : directory(kCallScript), console(), host(console) {
     lua_pushlightuserdata(host.state, &console);

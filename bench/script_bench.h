@@ -7,17 +7,9 @@
 #include <cstdint>
 
 #include "bench/pseudo_terminal.h"
+#include "bench/start_file_directory.h"
 #include "console/console.h"
 #include "script/script_host.h"
-#include "tests/support/scratch_directory.h"
-
-// A scratch directory under /tmp holding `startFile` as FilesToLoad.lua,
-// entered for as long as the object lives: ScriptHost and RunHost read the
-// start file from the working directory.
-struct StartFileDirectory {
-    explicit StartFileDirectory(const char* startFile);
-    ScratchDirectory scratch;
-};
 
 struct ScriptBench {
     ScriptBench();
