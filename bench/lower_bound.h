@@ -4,8 +4,11 @@
 // cheaper than moving past it), cells are written left to right and top
 // to bottom, and between them go the shortest cursor moves and colour
 // codes of the ECMA-48 repertoire that terminals share (CUP, CUF, CUB,
-// CUD, CHA, VPA, CR, LF, BS and SGR). Erasing and repeating codes are not
-// credited: the bound is "what must change", not a compression of it.
+// CUD, CHA, VPA, CR, LF, BS and SGR). Where the grid is the whole terminal
+// a frame may also begin by erasing the display (ED) in the colours of the
+// picture's most common blank, then write what differs from that. Other
+// erasing and repeating codes are not credited: the bound is "what must
+// change", not a compression of it.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +19,9 @@
 
 class WireLowerBound {
 public:
-    // `terminalColumns` wide, the grid at the top left; autowrap off.
-    explicit WireLowerBound(int terminalColumns);
+    // `terminalColumns` x `terminalRows`, the grid at the top left;
+    // autowrap off.
+    WireLowerBound(int terminalColumns, int terminalRows);
 
     // Bytes of the cheapest frame from `before` to `after` (grid `width` x
     // `height`), starting where the previous frame left the cursor and the
@@ -28,6 +32,10 @@ public:
                       std::string* bytes = nullptr);
 
 private:
+    // The cheapest frame that writes what differs from `before`.
+    std::size_t Cheapest(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height,
+                         std::string* bytes);
+
     // How the cheapest way to cell i got there: from the cell before it,
     // or by a move from just after cell `origin` (-1: the frame's start).
     struct Step {
@@ -38,6 +46,7 @@ private:
     void AppendFrame(const CHAR_INFO* after, int width, int end, std::string& bytes) const;
 
     int terminalColumns;
+    int terminalRows;
     bool known;
     int cursorColumn;
     int cursorRow;
