@@ -90,6 +90,12 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         changedRows += changes > 0 ? 1 : 0;
     }
     if (changedRows == 0) {
+        // A new resting row is taken even when nothing else changes.
+        if (restingRow >= 0 && rows > 0 && screen.cursorRow != std::min(restingRow, rows - 1)) {
+            out += kBeginUpdate;
+            Rest(out);
+            out += kEndUpdate;
+        }
         return;
     }
     out += kBeginUpdate;

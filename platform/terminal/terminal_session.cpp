@@ -40,9 +40,12 @@ const char kCancel[] = "\x18";
 const char kLeaveModes[] =
     "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l"
     "\x1b[?25h\x1b[?1049l";
-// Kitty keyboard query, then primary device attributes, which every
-// terminal answers: its answer alone means no keyboard protocol.
-const char kQueries[] = "\x1b[?u\x1b[c";
+// Where the cursor is (see Renderer::SetRestingRow), then the kitty
+// keyboard query, then primary device attributes, which every terminal
+// answers: its answer alone means no keyboard protocol, and it comes after
+// the others', so that waiting for it leaves none of them unread.
+const char kAskPosition[] = "\x1b[6n";
+const char kQueries[] = "\x1b[6n\x1b[?u\x1b[c";
 
 bool SameDevice(int a, int b) {
     struct stat first {};
@@ -79,6 +82,8 @@ TerminalSession::TerminalSession()
       kitty(false),
       inputClosed(false),
       boxOpen(false),
+      positionAsked(false),
+      restingRow(0),
       enterHeld(false),
       escapeHeld(false),
       spaceHeld(false),
@@ -158,6 +163,7 @@ void TerminalSession::ApplyRawMode() {
 
 void TerminalSession::QueryTerminal() {
     Write(terminalFd, kQueries);
+    positionAsked = true;
     const std::int64_t deadline = MonotonicNanoseconds() + std::int64_t{kQueryTimeoutMs} * 1'000'000;
     while (!decoder.deviceAnswered && !inputClosed) {
         const std::int64_t left = deadline - MonotonicNanoseconds();
@@ -168,6 +174,18 @@ void TerminalSession::QueryTerminal() {
         decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
     }
     kitty = decoder.kittyAnswered;
+    TakeCursorReport();
+}
+
+void TerminalSession::TakeCursorReport() {
+    // Until the terminal says where its cursor is, the top row: there a
+    // shrink pushes nothing.
+    if (positionAsked && decoder.reportedRow >= 0) {
+        positionAsked = false;
+        restingRow = decoder.reportedRow;
+        renderer.SetRestingRow(restingRow);
+    }
+    decoder.reportedRow = -1;
 }
 
 void TerminalSession::EnterScreen() {
@@ -192,6 +210,7 @@ void TerminalSession::EnterScreen() {
     signals->Unblock();
     decoder.exactKeys = kitty;
     entered = true;
+    renderer.SetRestingRow(restingRow);
     UpdateSize();
     renderer.Invalidate();
 }
@@ -234,7 +253,12 @@ void TerminalSession::HandleSignals() {
             tcsetattr(inputFd, TCSANOW, &raw);
         }
         if (entered) {
-            std::string modes = kEnterModes;
+            // The shell's cursor has moved while we were stopped.
+            std::string modes = kAskPosition;
+            modes += kEnterModes;
+            positionAsked = true;
+            restingRow = 0;
+            renderer.SetRestingRow(restingRow);
             if (kitty) {
                 modes += kPushKeyboard;
             }
@@ -381,6 +405,7 @@ DWORD TerminalSession::WaitingInput() {
         queueHead = 0;
     }
     decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
+    TakeCursorReport();
     RaiseRequestedSignals();
     deliverable = RecordsForOnePoll(queue.data() + queueHead, queue.size() - queueHead);
     return static_cast<DWORD>(deliverable);

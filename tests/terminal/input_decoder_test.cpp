@@ -151,6 +151,13 @@ TEST(InputDecoderTest, StartUpAnswersAreSeen) {
     EXPECT_FALSE(decoder.kittyAnswered);
     FeedAll(decoder, "\x1b[?0u");
     EXPECT_TRUE(decoder.kittyAnswered);
+    // A cursor position report, rows counted from 1; nothing else is one.
+    EXPECT_EQ(decoder.reportedRow, -1);
+    EXPECT_TRUE(FeedAll(decoder, "\x1b[30;1R").empty());
+    EXPECT_EQ(decoder.reportedRow, 29);
+    decoder.reportedRow = -1;
+    FeedAll(decoder, "\x1b[?30;1R\x1b[5R\x1b[<0;3;4M");
+    EXPECT_EQ(decoder.reportedRow, -1);
 }
 
 TEST(InputDecoderTest, KittySignalKeysAreCountedOnPressAndRepeat) {
