@@ -50,7 +50,7 @@ void Renderer::Resize(int newColumns, int newRows) {
         columns = std::max(newColumns, 0);
         rows = std::max(newRows, 0);
         repaint = true;
-        if (restingRow >= rows) {
+        if (rows > 0 && restingRow >= rows) {
             restingRow = rows - 1;
         }
     }
