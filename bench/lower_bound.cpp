@@ -238,6 +238,7 @@ int ColourBytes(WORD from, WORD to) {
 WireLowerBound::WireLowerBound(int terminalColumns, int terminalRows)
     : terminalColumns(terminalColumns),
       terminalRows(terminalRows),
+      restingRow(-1),
       known(false),
       cursorColumn(0),
       cursorRow(0),
@@ -245,6 +246,20 @@ WireLowerBound::WireLowerBound(int terminalColumns, int terminalRows)
 
 std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width,
                                   int height, std::string* bytes) {
+    std::size_t count = Draw(before, after, width, height, bytes);
+    if (known && restingRow >= 0 && cursorRow != restingRow) {
+        const std::string move = CursorMove(cursorColumn, cursorRow, cursorColumn, restingRow);
+        count += move.size();
+        if (bytes != nullptr) {
+            *bytes += move;
+        }
+        cursorRow = restingRow;
+    }
+    return count;
+}
+
+std::size_t WireLowerBound::Draw(const CHAR_INFO* before, const CHAR_INFO* after, int width,
+                                 int height, std::string* bytes) {
     if (!known || width != terminalColumns || height != terminalRows) {
         return Cheapest(before, after, width, height, bytes);
     }

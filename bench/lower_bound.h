@@ -8,7 +8,8 @@
 // a frame may also begin by erasing the display (ED) in the colours of the
 // picture's most common blank, then write what differs from that. Other
 // erasing and repeating codes are not credited: the bound is "what must
-// change", not a compression of it.
+// change", not a compression of it. A frame may have to end with the
+// cursor on a given row, as ours rests there.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,9 @@ public:
     // autowrap off.
     WireLowerBound(int terminalColumns, int terminalRows);
 
+    // The row every frame ends on (-1: anywhere).
+    void SetRestingRow(int row) { restingRow = row; }
+
     // Bytes of the cheapest frame from `before` to `after` (grid `width` x
     // `height`), starting where the previous frame left the cursor and the
     // colours. The first frame starts from neither being known. With
@@ -32,6 +36,8 @@ public:
                       std::string* bytes = nullptr);
 
 private:
+    std::size_t Draw(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height,
+                     std::string* bytes);
     // The cheapest frame that writes what differs from `before`.
     std::size_t Cheapest(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height,
                          std::string* bytes);
@@ -47,6 +53,7 @@ private:
 
     int terminalColumns;
     int terminalRows;
+    int restingRow;
     bool known;
     int cursorColumn;
     int cursorRow;

@@ -95,6 +95,9 @@ def main(paths):
              "Wire/LowerBound/" + sequence, without_sync, "B", 1.25)
         pair(f"{sequence}: bytes/frame resting on the top row vs anywhere", ours,
              "Wire/GridhostUnparked/" + sequence, bytes_per_frame, "B")
+        pair(f"{sequence}: bytes/frame less sync brackets, anywhere, vs its lower bound",
+             "Wire/GridhostUnparked/" + sequence, "Wire/LowerBoundUnparked/" + sequence,
+             without_sync, "B", 1.25)
         pair(f"{sequence}: bytes/frame resting on the last row vs anywhere",
              "Wire/GridhostRestingLast/" + sequence, "Wire/GridhostUnparked/" + sequence,
              bytes_per_frame, "B")

@@ -129,11 +129,12 @@ void Ncurses(benchmark::State& state, Case c, bool defaultColours) {
 // Not a timing: the counter is the figure. Each bound's frame is also
 // played in a terminal emulator, which must then show the picture: the
 // bound is a frame that works, and its length is the one counted.
-void LowerBound(benchmark::State& state, Case c) {
+void LowerBound(benchmark::State& state, Case c, Resting resting) {
     const FrameSequence* sequence = c.sequence;
     double bytes = 0.0;
     for (auto _ : state) {
         WireLowerBound bound(c.columns, c.rows);
+        bound.SetRestingRow(resting == Resting::TopRow ? 0 : -1);
         EmulatedScreen screen(c.columns, c.rows);
         const std::vector<CHAR_INFO> blank(kGridCells, CHAR_INFO{});
         std::string frame;
@@ -194,7 +195,9 @@ int main(int argc, char** argv) {
             ->UseManualTime()->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Wire/NcursesDefaultColours/" + name).c_str(), Ncurses, c, true)
             ->UseManualTime()->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Wire/LowerBound/" + name).c_str(), LowerBound, c)
+        benchmark::RegisterBenchmark(("Wire/LowerBound/" + name).c_str(), LowerBound, c, Resting::TopRow)
+            ->Iterations(1)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Wire/LowerBoundUnparked/" + name).c_str(), LowerBound, c, Resting::Anywhere)
             ->Iterations(1)->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -72,6 +72,7 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         std::fill(blankCounts.begin(), blankCounts.end(), 0);
     }
     int changedRows = 0;
+    int changedCells = 0;
     for (int row = 0; row < visibleRows; ++row) {
         int changes = 0;
         int filled = 0;
@@ -88,6 +89,7 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         rowChanges[static_cast<std::size_t>(row)] = changes;
         rowFilled[static_cast<std::size_t>(row)] = filled;
         changedRows += changes > 0 ? 1 : 0;
+        changedCells += changes;
     }
     if (changedRows == 0) {
         // A new resting row is taken even when nothing else changes.
@@ -119,18 +121,19 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         DrawChanges(screen, &rowChanges, out);
     }
     if (clearable) {
-        TryClear(start, body, out);
+        TryClear(start, changedCells, body, out);
     }
     Rest(out);
     out += kEndUpdate;
 }
 
-void Renderer::TryClear(const Screen::Start& start, std::size_t body, std::string& out) {
+void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_t body, std::string& out) {
     const int most = static_cast<int>(std::max_element(blankCounts.begin(), blankCounts.end()) - blankCounts.begin());
-    // After the clear every other cell is written: a byte each at least.
+    // After the clear every other cell is written, a byte each at least:
+    // no gain unless they are fewer than the cells that changed.
     const int others = visibleColumns * visibleRows - blankCounts[static_cast<std::size_t>(most)];
     const std::size_t drawn = out.size() - body;
-    if (static_cast<std::size_t>(others) + 4 >= drawn) {
+    if (others >= changedCells || static_cast<std::size_t>(others) + 4 >= drawn) {
         return;
     }
     const Shown blank{' ', static_cast<WORD>(most)};

@@ -100,7 +100,7 @@ private:
     int NextChange(const Screen& screen, int index) const;
     // Tries clearing the whole screen to its most common blank first and
     // drawing what differs from that; keeps it when the frame gets shorter.
-    void TryClear(const Screen::Start& start, std::size_t body, std::string& out);
+    void TryClear(const Screen::Start& start, int changedCells, std::size_t body, std::string& out);
     // Moves the cursor to the resting row.
     void Rest(std::string& out);
     // Tries scrolling a band of rows first; keeps it when the frame gets
