@@ -3,7 +3,9 @@
 // the cells that differ are written, each reached by the cheapest cursor
 // move or by writing the unchanged cells before it again, runs of blanks
 // erased, rows that moved up or down scrolled, with colour changes only
-// where needed, the whole frame inside one synchronized update. Pure: bytes are appended to a caller's buffer, nothing is written.
+// where needed, the whole frame inside one synchronized update. Where the
+// grid is the whole terminal, the display may be erased first, or its
+// lower part, when that makes the frame shorter. Pure: bytes are appended to a caller's buffer, nothing is written.
 #pragma once
 
 #include <cstdint>
