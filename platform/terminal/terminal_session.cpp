@@ -48,9 +48,12 @@ const char kBelowPicture[] = "\x1b[0m\x1b[25;1H\n";
 const char kLeaveModes[] =
     "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l"
     "\x1b[?25h\x1b[?1049l";
-// Kitty keyboard query, then primary device attributes, which every
-// terminal answers: its answer alone means no keyboard protocol.
-const char kQueries[] = "\x1b[?u\x1b[c";
+// Where the cursor is (see Renderer::SetRestingRow), then the kitty
+// keyboard query, then primary device attributes, which every terminal
+// answers: its answer alone means no keyboard protocol, and it comes after
+// the others', so that waiting for it leaves none of them unread.
+const char kAskPosition[] = "\x1b[6n";
+const char kQueries[] = "\x1b[6n\x1b[?u\x1b[c";
 
 bool SameDevice(int a, int b) {
     struct stat first {};
@@ -98,6 +101,8 @@ TerminalSession::TerminalSession()
       kitty(false),
       inputClosed(false),
       boxOpen(false),
+      positionAsked(false),
+      restingRow(0),
       enterHeld(false),
       escapeHeld(false),
       spaceHeld(false),
@@ -189,6 +194,7 @@ void TerminalSession::ApplyRawMode() {
 
 void TerminalSession::QueryTerminal() {
     Write(terminalFd, kQueries);
+    positionAsked = true;
     const std::int64_t deadline = MonotonicNanoseconds() + std::int64_t{kQueryTimeoutMs} * 1'000'000;
     while (!decoder.deviceAnswered && !inputClosed) {
         const std::int64_t left = deadline - MonotonicNanoseconds();
@@ -201,6 +207,7 @@ void TerminalSession::QueryTerminal() {
     // Answers after the deadline are taken when they come (TakeLateAnswers).
     kitty = decoder.kittyAnswered;
     restore.answersQueries = decoder.deviceAnswered ? 1 : 0;
+    TakeCursorReport();
 }
 
 void TerminalSession::TakeLateAnswers() {
@@ -240,6 +247,17 @@ void TerminalSession::PrepareLeave() {
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+void TerminalSession::TakeCursorReport() {
+    // Until the terminal says where its cursor is, the top row: there a
+    // shrink pushes nothing.
+    if (positionAsked && decoder.reportedRow >= 0) {
+        positionAsked = false;
+        restingRow = decoder.reportedRow;
+        renderer.SetRestingRow(restingRow);
+    }
+    decoder.reportedRow = -1;
+}
+
 void TerminalSession::EnterScreen() {
     ShowKept();
     std::string modes = kEnterModes;
@@ -255,6 +273,7 @@ void TerminalSession::EnterScreen() {
     signals->Unblock();
     decoder.exactKeys = kitty;
     entered = true;
+    renderer.SetRestingRow(restingRow);
     UpdateSize();
     renderer.Invalidate();
 }
@@ -300,7 +319,12 @@ void TerminalSession::HandleSignals() {
             tcsetattr(inputFd, TCSANOW, &raw);
         }
         if (entered) {
-            std::string modes = kEnterModes;
+            // The shell's cursor has moved while we were stopped.
+            std::string modes = kAskPosition;
+            modes += kEnterModes;
+            positionAsked = true;
+            restingRow = 0;
+            renderer.SetRestingRow(restingRow);
             if (kitty) {
                 modes += kPushKeyboard;
             }
@@ -455,6 +479,7 @@ DWORD TerminalSession::WaitingInput() {
     }
     decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
     TakeLateAnswers();
+    TakeCursorReport();
     RaiseRequestedSignals();
     deliverable = RecordsForOnePoll(queue.data() + queueHead, queue.size() - queueHead);
     return static_cast<DWORD>(deliverable);

@@ -70,6 +70,8 @@ private:
     void WriteFrame();
     bool ReadBytes(int timeoutMs);
     void RaiseRequestedSignals();
+    // Takes the answer to our question where the cursor is, if one came.
+    void TakeCursorReport();
     void ShowKept();
     bool* HeldKey(WORD virtualKey);
 
@@ -83,6 +85,10 @@ private:
     bool kitty;
     bool inputClosed;
     bool boxOpen;
+    // Asked where the cursor is, not answered yet; the row the hidden
+    // cursor rests on, the normal screen's cursor row as last reported.
+    bool positionAsked;
+    int restingRow;
     // The keys that close a box, as the records handed out left them.
     bool enterHeld;
     bool escapeHeld;
