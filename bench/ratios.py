@@ -19,7 +19,7 @@ def load(paths):
             for run in json.load(handle)["benchmarks"]:
                 if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
                     continue
-                name = re.sub(r"/(manual_time|iterations:\d+|real_time)", "", run["run_name"])
+                name = re.sub(r"/(manual_time|iterations:\d+|repeats:\d+|real_time)", "", run["run_name"])
                 runs[name] = run
     return runs
 
@@ -119,10 +119,11 @@ def main(paths):
         print("input to picture over a pseudo-terminal (a mouse move until the first whole frame")
         print(f"that shows it, {latency['iterations']} moves at random moments; bound: one update")
         print("step plus one frame, 20 + 33.3 ms):")
-        for counter, goal in [("median_ms", 30.0), ("p95_ms", 50.0), ("worst_ms", 53.3)]:
+        for counter, goal, what in [("median_ms", 30.0, "goal"), ("p95_ms", 50.0, "goal"),
+                                    ("worst_ms", 53.3, "bound")]:
             value = latency[counter]
             verdict = "met" if value <= goal else "MISSED"
-            print(f"  {counter[:-3]:<8} {value:>7.1f} ms  <= {goal:g} ms  {verdict}")
+            print(f"  {counter[:-3]:<8} {value:>7.1f} ms  {what} <= {goal:g} ms  {verdict}")
 
     print()
     print("allocations (counting malloc/calloc/realloc/aligned allocation; operator new and")
