@@ -231,6 +231,8 @@ int main(int argc, char** argv) {
             dup2(terminal.Terminal(), STDIN_FILENO);
             dup2(terminal.Terminal(), STDOUT_FILENO);
             setenv("TERM", "xterm-256color", 1);
+            // Glyphs go out as UTF-8 only in a UTF-8 locale.
+            setenv("LC_ALL", "C.UTF-8", 1);
         }
 
         // Each frame against the same Lua loop calling Empty; the Draw-only

@@ -73,7 +73,22 @@ endforeach()
 # Compiled as C, so that a Lua error is a longjmp, never a C++ exception.
 add_library(lua51 STATIC ${LUA_SOURCES})
 set_target_properties(lua51 PROPERTIES LINKER_LANGUAGE C C_STANDARD 99)
-target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
 target_compile_options(lua51 PRIVATE -w)
 target_include_directories(lua51 SYSTEM PUBLIC "${_lua_root}/src" "${_lua_root}/etc")
-target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+if(WIN32)
+    # Lua's own Windows form: _WIN32 selects it (paths with backslashes and
+    # .dll, "!" replaced from the executable's path, DLLs by LoadLibrary) as
+    # long as __STRICT_ANSI__ is undefined, hence GNU C rather than strict
+    # C99. mingw-w64's C99 printf and strtod, not msvcrt's, so that numbers
+    # read as text the same as elsewhere ("1e+20", not "1e+020"; "nan").
+    set_target_properties(lua51 PROPERTIES C_EXTENSIONS ON)
+    target_compile_definitions(lua51 PRIVATE __USE_MINGW_ANSI_STDIO=1)
+elseif(EMSCRIPTEN)
+    # No dlopen in the browser: with it, package.loadlib would abort the
+    # whole runtime instead of returning its error.
+    target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX)
+    target_link_libraries(lua51 PUBLIC m)
+else()
+    target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+    target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+endif()

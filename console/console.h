@@ -51,4 +51,4 @@ public:
 
 // Answers the close event as handled; every other event keeps the system's
 // default handling. Touches no shared state: it may run on another thread.
-BOOL ConsoleControlHandler(DWORD ctrlType);
+BOOL WINAPI ConsoleControlHandler(DWORD ctrlType);

@@ -1,5 +1,5 @@
 #include "console/console.h"
 
-BOOL ConsoleControlHandler(DWORD ctrlType) {
+BOOL WINAPI ConsoleControlHandler(DWORD ctrlType) {
     return ctrlType == CTRL_CLOSE_EVENT ? TRUE : FALSE;
 }

@@ -1,8 +1,13 @@
-// Stand-in for the Windows console calls the Console uses, with the Windows
-// names and record layouts. Two implementations exist and one is chosen at
-// link time: the terminal (platform/terminal) for the program and the
-// scripted platform (tests/scripted_platform) for the tests.
+// The Windows console calls the Console uses. On Windows: <windows.h>.
+// Elsewhere a stand-in with the Windows names and record layouts, of which
+// two implementations exist and one is chosen at link time: the terminal
+// (platform/terminal) for the program and the scripted platform
+// (tests/scripted_platform) for the tests.
 #pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 
 #include "platform/win_types.h"
 
@@ -121,7 +126,7 @@ constexpr DWORD CTRL_CLOSE_EVENT = 2;
 constexpr DWORD CTRL_LOGOFF_EVENT = 5;
 constexpr DWORD CTRL_SHUTDOWN_EVENT = 6;
 
-using PHANDLER_ROUTINE = BOOL (*)(DWORD ctrlType);
+using PHANDLER_ROUTINE = BOOL(WINAPI*)(DWORD ctrlType);
 
 HANDLE GetStdHandle(DWORD stdHandle);
 BOOL SetConsoleMode(HANDLE consoleHandle, DWORD mode);
@@ -137,3 +142,5 @@ BOOL CloseHandle(HANDLE object);
 BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents);
 BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead);
+
+#endif

@@ -1,5 +1,9 @@
-// Stand-in for the modal message box.
+// The modal message box: <windows.h> on Windows, a stand-in elsewhere.
 #pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 
 #include "platform/win_types.h"
 
@@ -9,3 +13,5 @@ constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr int IDOK = 1;
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+#endif

@@ -1,7 +1,12 @@
-// The basic Windows types that our stand-ins of the console, counter,
-// debugger output and message box calls take and return, with the same
-// widths as on Windows so that record layouts stay the same.
+// On Windows: <windows.h> itself. Elsewhere: the basic Windows types that
+// our stand-ins of the console, counter, debugger output and message box
+// calls take and return, with the same widths as on Windows so that record
+// layouts stay the same.
 #pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 
 #include <cstdint>
 
@@ -17,6 +22,9 @@ using WCHAR = std::uint16_t;  // one UTF-16 code unit, as on Windows
 using HANDLE = void*;
 using HWND = void*;
 
+// The calling convention of system callbacks; the default one here.
+#define WINAPI
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
@@ -27,3 +35,5 @@ union LARGE_INTEGER {
     } u;
     std::int64_t QuadPart;
 };
+
+#endif

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages listed in scripts/debian-packages.txt that are
-# missing; does nothing when all are in place. Runs apt as root, or through
-# sudo when not root.
+# Installs the Debian packages listed in scripts/debian-packages.txt (or in
+# the list given as $1) that are missing; does nothing when all are in
+# place. Runs apt as root, or through sudo when not root.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
+list=${1:-$here/debian-packages.txt}
 missing=""
-for package in $(grep -v '^[[:space:]]*#' "$here/debian-packages.txt" | tr -s ' \t' '\n'); do
+for package in $(grep -v '^[[:space:]]*#' "$list" | tr -s ' \t' '\n'); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $package"
     fi

@@ -1,13 +1,17 @@
 #!/bin/sh
 # Builds everything and runs the whole test suite: first again with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then each
-# fuzz target for a minute (build-fuzz/) and a one-minute soak, and last the
-# suite of the normal build (build/), whose summary ends the output.
+# fuzz target for a minute (build-fuzz/), a one-minute soak, the Windows
+# program under Wine (build-windows/) and the browser stage (the web program
+# of build-web/ in headless chromium), and last the suite of the normal build
+# (build/), whose summary ends the output.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/build.sh"
 sh "$root/scripts/test-sanitizers.sh"
 sh "$root/scripts/fuzz.sh" 60
 sh "$root/scripts/soak.sh" 60
+sh "$root/scripts/test-windows.sh"
+sh "$root/scripts/test-web.sh"
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc)"

@@ -51,11 +51,16 @@ function Update(dt)
     end
 
     if running then
-        -- At most one generation per update: a slow machine slows the game
-        -- down rather than piling up steps.
+        -- The time beyond a generation's interval counts toward the next
+        -- one: dropping it would make every generation wait for a whole
+        -- extra update (dt is a hair under 0.02), and "10/s" would run at
+        -- 8. At most one generation per update, and never more than one
+        -- interval carried (after a change of speed), so that nothing piles
+        -- up.
+        local interval = 1 / speeds[speed]
         sinceStep = sinceStep + dt
-        if sinceStep >= 1 / speeds[speed] then
-            sinceStep = 0
+        if sinceStep >= interval then
+            sinceStep = (sinceStep - interval) % interval
             board:Step()
         end
     end

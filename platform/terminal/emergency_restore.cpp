@@ -1,8 +1,45 @@
 #include "platform/terminal/emergency_restore.h"
 
 #include <cerrno>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
+
+namespace {
+
+// A terminal answers within one round trip; over a slow link that is a
+// few hundred milliseconds. One that has stopped answering costs this once.
+constexpr long kAnswerWaitMs = 500;
+
+long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Finds the end of a primary device attributes answer, ESC [ ? digits and
+// semicolons c, across reads.
+struct AnswerScanner {
+    int matched = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 inside the parameters
+    bool Feed(char byte) {
+        if (matched == 3 && ((byte >= '0' && byte <= '9') || byte == ';')) {
+            return false;
+        }
+        if (matched == 3 && byte == 'c') {
+            return true;
+        }
+        if (matched == 1 && byte == '[') {
+            matched = 2;
+        } else if (matched == 2 && byte == '?') {
+            matched = 3;
+        } else {
+            matched = byte == '\x1b' ? 1 : 0;
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 void WriteAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -51,6 +88,41 @@ void ShowKeptOutput(EmergencyRestore& restore, bool raw) {
     }
 }
 
+void DropInputInFlight(const EmergencyRestore& restore) {
+    // In the background a read would stop the process instead.
+    if (!restore.answersQueries || restore.inputFd < 0 || restore.terminalFd < 0 ||
+        tcgetpgrp(restore.inputFd) != getpgrp()) {
+        return;
+    }
+    WriteAll(restore.terminalFd, "\x1b[c", 3);
+    AnswerScanner scanner;
+    const long deadline = MonotonicMs() + kAnswerWaitMs;
+    for (;;) {
+        const long left = deadline - MonotonicMs();
+        pollfd wait{restore.inputFd, POLLIN, 0};
+        const int ready = left > 0 ? poll(&wait, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return;
+        }
+        char chunk[256];
+        const ssize_t got = read(restore.inputFd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return;
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            if (scanner.Feed(chunk[i])) {
+                return;
+            }
+        }
+    }
+}
+
 void RestoreTerminalNow(EmergencyRestore& restore) {
     if (!restore.needed) {
         return;
@@ -58,6 +130,7 @@ void RestoreTerminalNow(EmergencyRestore& restore) {
     restore.needed = 0;
     if (restore.leaveLength > 0 && restore.terminalFd >= 0) {
         WriteAll(restore.terminalFd, restore.leave, restore.leaveLength);
+        DropInputInFlight(restore);
     }
     if (restore.haveSettings) {
         // Flushing drops mouse reports still on their way, which the shell

@@ -19,11 +19,21 @@ struct EmergencyRestore {
     int captureFd = -1;           // standard output's stand-in, or -1
     off_t shownUpTo = 0;          // how much of it went to the terminal
     volatile std::sig_atomic_t needed = 0;
+    // The terminal answers device attributes: after leaving, it is asked
+    // once more, so that what it sent before taking the leave in (key
+    // releases, mouse reports) can be read and dropped, not left to the
+    // shell.
+    volatile std::sig_atomic_t answersQueries = 0;
 };
 
 // Leaves our modes, puts the settings back and shows the kept output.
 // Async-signal-safe; does nothing once done until armed again.
 void RestoreTerminalNow(EmergencyRestore& restore);
+
+// After the leave bytes went out: asks for the device attributes and drops
+// input until the answer comes, for a limited time, while the process is in
+// the terminal's foreground. Async-signal-safe.
+void DropInputInFlight(const EmergencyRestore& restore);
 
 // Copies the kept standard output not yet shown to the terminal; `raw`
 // says the terminal does not turn line feeds into new lines itself now.

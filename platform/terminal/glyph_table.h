@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_glyphs.h"
 #include "platform/win_types.h"
-
-// The code page 437 glyph of a control code: 1-31 and 127 (0 is a space).
-std::uint32_t ControlCodeGlyph(unsigned char code);
 
 class GlyphTable {
 public:

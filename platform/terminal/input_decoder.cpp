@@ -32,19 +32,6 @@ constexpr int kKittyRelease = 3;
 
 constexpr const char kPasteEnd[] = "\x1b[201~";
 
-INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
-    INPUT_RECORD record{};
-    record.EventType = KEY_EVENT;
-    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    key.bKeyDown = down ? TRUE : FALSE;
-    key.wRepeatCount = 1;
-    key.wVirtualKeyCode = virtualKey;
-    key.wVirtualScanCode = 0;
-    key.uChar.UnicodeChar = virtualKey;
-    key.dwControlKeyState = controlKeyState;
-    return record;
-}
-
 INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD controlKeyState, DWORD flags) {
     INPUT_RECORD record{};
     record.EventType = MOUSE_EVENT;
@@ -87,6 +74,7 @@ InputDecoder::InputDecoder()
       subCount{},
       params{},
       paramSeen{},
+      paramNegative{},
       x10Count(0),
       x10Bytes{},
       pasteMatch(0),
@@ -94,24 +82,13 @@ InputDecoder::InputDecoder()
       lastX(0),
       lastY(0),
       positionKnown(false),
-      legacy{} {
-    legacy[0].virtualKey = VK_RETURN;
-    legacy[1].virtualKey = VK_ESCAPE;
-    legacy[2].virtualKey = VK_SPACE;
-}
+      decodeNs(0),
+      escapeByteNs(0) {}
 
 void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
                           std::vector<INPUT_RECORD>& out) {
-    // Legacy keys pressed in an earlier poll are released now, first, so
-    // the press stands for exactly one poll.
-    bool releasedNow[3] = {false, false, false};
-    for (int i = 0; i < 3; ++i) {
-        if (legacy[i].down) {
-            out.push_back(KeyRecord(legacy[i].virtualKey, false, legacy[i].controlKeyState));
-            legacy[i].down = false;
-            releasedNow[i] = true;
-        }
-    }
+    decodeNs = nowNs;
+    legacy.BeginPoll(nowNs, out);
     for (std::size_t i = 0; i < count; ++i) {
         Feed(static_cast<unsigned char>(bytes[i]), out);
     }
@@ -124,36 +101,22 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
         const std::int64_t limit = longBody ? kStringTimeoutNs : kEscapeTimeoutNs;
         if (nowNs - escapeSince >= limit) {
             if (state == State::Escape) {
-                LegacyPress(VK_ESCAPE, 0);
+                LoneEscape();
             }
             state = State::Ground;
         }
     }
-    // A key released in this poll presses again only in the next one;
-    // otherwise the two records would cancel out within the poll.
-    for (int i = 0; i < 3; ++i) {
-        if (!releasedNow[i] && !legacy[i].down && legacy[i].pending > 0) {
-            LegacyKey& key = legacy[i];
-            key.controlKeyState = key.states[key.first];
-            key.first = (key.first + 1) % kMaxPendingPresses;
-            --key.pending;
-            key.down = true;
-            out.push_back(KeyRecord(key.virtualKey, true, key.controlKeyState));
-        }
-    }
+    legacy.EndPoll(out);
 }
 
 void InputDecoder::Reset() {
     state = State::Ground;
     pasteMatch = 0;
-    // A key whose key-down went out keeps its key-up, or it would stay down.
-    for (LegacyKey& key : legacy) {
-        key.pending = 0;
-    }
+    legacy.Reset();
 }
 
 bool InputDecoder::HasPartial() const {
-    return state != State::Ground;
+    return state != State::Ground || legacy.Waiting();
 }
 
 void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
@@ -202,6 +165,9 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         PasteByte(byte);
         break;
     }
+    if (byte == 0x1b) {
+        escapeByteNs = decodeNs;
+    }
 }
 
 void InputDecoder::GroundByte(unsigned char byte) {
@@ -234,7 +200,7 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
         break;
     case 0x1b:
         // Escape pressed twice: the first is a key, the second may start more.
-        LegacyPress(VK_ESCAPE, 0);
+        LoneEscape();
         state = State::Escape;
         break;
     case '\r':
@@ -259,6 +225,7 @@ void InputDecoder::StartCsi() {
         for (int j = 0; j < kMaxSubParams; ++j) {
             params[i][j] = 0;
             paramSeen[i][j] = false;
+            paramNegative[i][j] = false;
         }
     }
 }
@@ -293,6 +260,11 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         } else {
             csiOverflow = true;
         }
+    } else if (byte == '-' && csiPrefix == '<' && csiIntermediate == 0 &&
+               !paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] &&
+               !paramNegative[paramCount - 1][subCount[paramCount - 1] - 1]) {
+        // rxvt-unicode's mouse positions left of or above its window.
+        paramNegative[paramCount - 1][subCount[paramCount - 1] - 1] = true;
     } else if (byte >= 0x20 && byte <= 0x2f) {
         csiIntermediate = byte;
     } else if (byte >= 0x40 && byte <= 0x7e) {
@@ -308,12 +280,16 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
 
 int InputDecoder::Param(int index, int sub, int fallback) const {
     if (index < paramCount && sub < subCount[index] && paramSeen[index][sub]) {
-        return params[index][sub];
+        return paramNegative[index][sub] ? -params[index][sub] : params[index][sub];
     }
     return fallback;
 }
 
 void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
+    if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
+        deviceAnswered = true;  // however many attributes it lists (xterm: a dozen)
+        return;
+    }
     if (csiOverflow || csiIntermediate != 0) {
         return;
     }
@@ -321,8 +297,6 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
         FinishSgrMouse(final == 'm', out);
     } else if (csiPrefix == '?' && final == 'u') {
         kittyAnswered = true;
-    } else if (csiPrefix == '?' && final == 'c') {
-        deviceAnswered = true;
     } else if (csiPrefix != 0) {
         return;
     } else if (final == 'u') {
@@ -355,30 +329,54 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
     if (button < 0 || (button & 128) != 0) {
         return;  // buttons 8 to 11: nothing the console knows
     }
-    if (x < 1 || y < 1) {
-        return;  // no cell of the screen: a garbled report, not a position
+    const int base = button & 3;
+    const bool motion = (button & 32) != 0;
+    const bool wheel = (button & 64) != 0;
+    // Left of or above the window is no cell (rxvt-unicode reports there,
+    // with negative numbers, the release of a drag that left it; column or
+    // row 0 is a garbled report). Only a release is taken from there, at
+    // the nearest cell and without moving the cursor, so that no button
+    // stays held for good.
+    const bool onGrid = x >= 1 && y >= 1;
+    const bool releases = !motion && !wheel && (release || base == 3);
+    if (!onGrid && !releases) {
+        return;
     }
-    const SHORT column = ToShort(static_cast<long>(x) - 1);
-    const SHORT row = ToShort(static_cast<long>(y) - 1);
+    const SHORT column = ToShort(std::max(x, 1) - 1L);
+    const SHORT row = ToShort(std::max(y, 1) - 1L);
     DWORD control = 0;
     if ((button & 4) != 0) control |= SHIFT_PRESSED;
     if ((button & 8) != 0) control |= LEFT_ALT_PRESSED;
     if ((button & 16) != 0) control |= LEFT_CTRL_PRESSED;
-    const int base = button & 3;
-    const bool motion = (button & 32) != 0;
-    const bool wheel = (button & 64) != 0;
     static const DWORD kButtonBits[3] = {FROM_LEFT_1ST_BUTTON_PRESSED,
                                          FROM_LEFT_2ND_BUTTON_PRESSED,
                                          RIGHTMOST_BUTTON_PRESSED};
 
-    if (!motion && (!positionKnown || column != lastX || row != lastY)) {
+    if (motion) {
+        // A motion report's button is no news about the buttons: xterm and
+        // kitty name the one held, rxvt-unicode the last one used, long
+        // after its release (32 after a left click, 96 after a wheel turn).
+        // The buttons come from presses and releases. Only "none held" is
+        // believed: kitty loses the release of a drag that left its window
+        // and reports the next motion so, and no terminal sends it while a
+        // button is down.
+        if (base == 3) {
+            buttons = 0;
+        }
+        lastX = column;
+        lastY = row;
+        positionKnown = true;
+        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        return;
+    }
+    if (onGrid && (!positionKnown || column != lastX || row != lastY)) {
         // A console reports the pointer arriving at a cell before anything
         // happens there; a terminal may report the press alone.
         if (!(wheel && release)) {
             out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         }
     }
-    if (!(wheel && release)) {
+    if (onGrid && !(wheel && release)) {
         lastX = column;
         lastY = row;
         positionKnown = true;
@@ -393,15 +391,6 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         const DWORD delta = positive ? 120u : static_cast<DWORD>(static_cast<WORD>(-120));
         out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
                                   horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
-        return;
-    }
-    if (motion) {
-        if (base == 3) {
-            buttons = 0;
-        } else {
-            buttons |= kButtonBits[base];
-        }
-        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         return;
     }
     if (base == 3) {
@@ -477,12 +466,12 @@ void InputDecoder::PasteByte(unsigned char byte) {
 }
 
 void InputDecoder::LegacyPress(WORD virtualKey, DWORD controlKeyState) {
-    for (LegacyKey& key : legacy) {
-        if (key.virtualKey == virtualKey) {
-            if (key.pending < kMaxPendingPresses) {
-                key.states[(key.first + key.pending) % kMaxPendingPresses] = controlKeyState;
-                ++key.pending;
-            }
-        }
-    }
+    legacy.Press(virtualKey, controlKeyState, decodeNs);
+}
+
+void InputDecoder::LoneEscape() {
+    // Known for a lone Escape only a read or a timeout later, but pressed
+    // when its byte came: "ESC ESC" in one read (tmux and GNU screen send
+    // two Escapes so) is then one read's bytes, not a key repeating.
+    legacy.Press(VK_ESCAPE, 0, escapeByteNs);
 }

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "platform/console_api.h"
-
-constexpr WORD VK_SPACE = 0x20;
+#include "platform/terminal/legacy_keys.h"
 
 // A lone Escape byte is a key press only when nothing follows it within
 // this time; sooner, it starts an escape sequence. See the .cpp for why.
@@ -23,7 +22,8 @@ public:
     // Decodes `count` bytes read at time `nowNs` (any clock, nanoseconds),
     // appending the records they complete to `out`. Call it once per poll,
     // with no bytes too: it also finishes a lone Escape whose time is up
-    // and hands out the key-up of a legacy press made in an earlier poll.
+    // and hands out the key-ups and key-downs of legacy keys that time
+    // decides (see legacy_keys.h).
     void Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
                 std::vector<INPUT_RECORD>& out);
 
@@ -31,7 +31,8 @@ public:
     // left (suspend) or a modal box has taken the keys.
     void Reset();
 
-    // True while bytes of an unfinished sequence wait for more.
+    // True while something waits for time to pass: bytes of an unfinished
+    // sequence, or a legacy key's key-down or key-up still to come.
     bool HasPartial() const;
 
     // Whether key reports in the kitty form are exact (the terminal was
@@ -62,18 +63,6 @@ private:
 
     static constexpr int kMaxParams = 8;
     static constexpr int kMaxSubParams = 3;
-    static constexpr int kMaxPendingPresses = 32;
-
-    // One key that, without release reports, is pressed now and released
-    // at a later poll.
-    struct LegacyKey {
-        WORD virtualKey;
-        int pending;   // presses not handed out yet
-        int first;     // where the oldest of them is in `states`
-        DWORD states[kMaxPendingPresses];  // each press's modifier keys
-        bool down;     // its key-down went out, its key-up not yet
-        DWORD controlKeyState;  // of the press that is down
-    };
 
     void Feed(unsigned char byte, std::vector<INPUT_RECORD>& out);
     void GroundByte(unsigned char byte);
@@ -86,6 +75,7 @@ private:
     void Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out);
     void StartCsi();
     void LegacyPress(WORD virtualKey, DWORD controlKeyState);
+    void LoneEscape();
     int Param(int index, int sub, int fallback) const;
 
     State state;
@@ -98,6 +88,7 @@ private:
     int subCount[kMaxParams];  // values in each group, separated by ':'
     int params[kMaxParams][kMaxSubParams];
     bool paramSeen[kMaxParams][kMaxSubParams];
+    bool paramNegative[kMaxParams][kMaxSubParams];  // a '-' came before the digits
     // X10 mouse bytes.
     int x10Count;
     unsigned char x10Bytes[3];
@@ -108,5 +99,7 @@ private:
     SHORT lastX;
     SHORT lastY;
     bool positionKnown;
-    LegacyKey legacy[3];  // Enter, Escape, Space
+    LegacyKeys legacy;
+    std::int64_t decodeNs;      // time of the bytes being decoded
+    std::int64_t escapeByteNs;  // when the latest Escape byte came
 };

@@ -20,10 +20,6 @@ constexpr int kNeededRows = 25;
 const char kBeginUpdate[] = "\x1b[?2026h";
 const char kEndUpdate[] = "\x1b[?2026l";
 
-int Utf8Bytes(std::uint32_t codePoint) {
-    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
-}
-
 }  // namespace
 
 Renderer::Renderer()
@@ -35,7 +31,7 @@ Renderer::Renderer()
       shownHeight(0),
       visibleColumns(0),
       visibleRows(0),
-      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}},
+      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}, G0Set::Unknown},
       shownHashesKnown(false) {}
 
 void Renderer::Resize(int newColumns, int newRows) {
@@ -50,6 +46,28 @@ void Renderer::Invalidate() {
     repaint = true;
 }
 
+void Renderer::SetEncoding(const CellEncoding& newEncoding) {
+    encoding = newEncoding;
+    repaint = true;
+}
+
+// Every cell of every frame comes here: inline, and under UTF-8 (or for
+// ASCII) no call beyond the glyph's.
+inline Renderer::Shown Renderer::Show(const CHAR_INFO& cell) const {
+    WORD attributes = static_cast<WORD>(cell.Attributes & kShownAttributeBits);
+    const std::uint32_t glyph = glyphs.Glyph(cell.Char.UnicodeChar);
+    if (encoding.set == CellEncoding::Set::Utf8 || glyph < 0x80) {
+        return Shown{glyph, attributes};
+    }
+    return Shown{TerminalCharacter(glyph, attributes, encoding), attributes};
+}
+
+void Renderer::EndInAscii(Screen& target, std::string& out) const {
+    if (target.g0 == G0Set::LineDrawing) {
+        AppendG0Set(target.g0, G0Set::Ascii, out);
+    }
+}
+
 void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string& out) {
     if (repaint || width != shownWidth || height != shownHeight) {
         Repaint(cells, width, height, out);
@@ -61,8 +79,7 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         int filled = 0;
         for (int column = 0; column < visibleColumns; ++column) {
             const std::size_t index = static_cast<std::size_t>(row) * width + column;
-            wanted[index] = Shown{glyphs.Glyph(cells[index].Char.UnicodeChar),
-                                  static_cast<WORD>(cells[index].Attributes & kShownAttributeBits)};
+            wanted[index] = Show(cells[index]);
             changes += wanted[index] != screen.cells[index] ? 1 : 0;
             filled += wanted[index].codePoint != ' ' ? 1 : 0;
         }
@@ -83,6 +100,7 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         shownHashesKnown = false;
         DrawChanges(screen, &rowChanges, out);
     }
+    EndInAscii(screen, out);
     out += kEndUpdate;
 }
 
@@ -118,6 +136,7 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
     trial.cursorColumn = screen.cursorColumn;
     trial.cursorRow = screen.cursorRow;
     trial.pen = screen.pen;
+    trial.g0 = screen.g0;
     trialOut.clear();
     Scroll(trial, scroll.top, scroll.bottom, scroll.shift, trialOut);
     DrawChanges(trial, nullptr, trialOut);
@@ -270,7 +289,7 @@ Renderer::Approach Renderer::PlanApproach(int fromColumn, int fromRow, const Pen
     int chain = 0;
     for (int start = column - 1; start >= lowest; --start) {
         const Shown& cell = wanted[rowStart + start];
-        chain += Utf8Bytes(cell.codePoint) +
+        chain += CharacterBytes(cell.codePoint, encoding) +
                  AttributeCodes(Pen::Of(cell.attributes), wanted[rowStart + start + 1].attributes, codes);
         if (chain >= best.bytes) {
             break;
@@ -300,7 +319,14 @@ void Renderer::Write(Screen& target, const Shown& cell, int column, int row, std
         AppendAttributeCodes(target.pen, cell.attributes, out);
         target.pen = Pen::Of(cell.attributes);
     }
-    AppendUtf8(cell.codePoint, out);
+    if (encoding.set == CellEncoding::Set::Utf8) {
+        AppendUtf8(cell.codePoint, out);
+    } else {
+        if (encoding.lineDrawing) {
+            AppendG0Set(target.g0, G0SetOf(cell.codePoint, encoding), out);
+        }
+        AppendCharacter(cell.codePoint, encoding, out);
+    }
     if (row < shownHeight && column < shownWidth) {
         target.cells[static_cast<std::size_t>(row) * shownWidth + column] = cell;
     }
@@ -339,19 +365,19 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
     out += kBeginUpdate;
     out += "\x1b[0m\x1b[H\x1b[2J";
     screen.pen = Pen{Pen::State::Unknown, 0};
+    screen.g0 = G0Set::Unknown;
     screen.cursorColumn = 0;
     screen.cursorRow = 0;
     for (int row = 0; row < visibleRows; ++row) {
         for (int column = 0; column < visibleColumns; ++column) {
             const std::size_t index = static_cast<std::size_t>(row) * shownWidth + column;
-            const Shown cell{glyphs.Glyph(cells[index].Char.UnicodeChar),
-                             static_cast<WORD>(cells[index].Attributes & kShownAttributeBits)};
-            Put(screen, cell, column, row, out);
+            Put(screen, Show(cells[index]), column, row, out);
         }
     }
     if (small && rows > 0) {
         DrawNotice(shownHeight, out);
     }
+    EndInAscii(screen, out);
     out += kEndUpdate;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/console_api.h"
 #include "platform/terminal/attribute_codes.h"
+#include "platform/terminal/cell_encoding.h"
 #include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/glyph_table.h"
 
@@ -35,12 +36,16 @@ public:
     // so blank runs are written out instead.
     void SetErasesInBackground(bool erases) { erasesInBackground = erases; }
 
+    // How glyphs are written: UTF-8 unless the terminal's locale has
+    // another character set. A change repaints everything next frame.
+    void SetEncoding(const CellEncoding& newEncoding);
+
     int Columns() const { return columns; }
     int Rows() const { return rows; }
 
 private:
-    // A cell as the terminal shows it: the code point written and the
-    // attribute bits that change its look.
+    // A cell as the terminal shows it: the character written (see
+    // TerminalCharacter) and the attribute bits that change its look.
     struct Shown {
         std::uint32_t codePoint;
         WORD attributes;
@@ -50,13 +55,19 @@ private:
         bool operator!=(const Shown& other) const { return !(*this == other); }
     };
     // What the terminal shows of the grid, where its cursor is (-1 when not
-    // known) and its current colours.
+    // known), its current colours and, for line drawing, the set in G0.
     struct Screen {
         std::vector<Shown> cells;
         int cursorColumn;
         int cursorRow;
         Pen pen;
+        G0Set g0;
     };
+
+    Shown Show(const CHAR_INFO& cell) const;
+    // Frames leave G0 as ASCII: for what is written between them, and for
+    // the shell after the program.
+    void EndInAscii(Screen& screen, std::string& out) const;
 
     void Repaint(const CHAR_INFO* cells, int width, int height, std::string& out);
     // Writes every visible cell of `screen` that differs from `wanted`;
@@ -113,4 +124,5 @@ private:
     std::vector<int> rowChanges;
     std::vector<int> rowFilled;
     GlyphTable glyphs;
+    CellEncoding encoding;
 };

@@ -55,6 +55,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
         ReadBytes(decoder.HasPartial() ? 10 : 1000);
         records.clear();
         decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), records);
+        TakeLateAnswers();
         RaiseRequestedSignals();
         for (const INPUT_RECORD& record : records) {
             if (record.EventType == KEY_EVENT) {

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_session.h"
 
+#include "platform/terminal/locale_codeset.h"
 #include "platform/terminal/terminal_traits.h"
 
 #include <algorithm>
@@ -36,6 +37,13 @@ const char kPushKeyboard[] = "\x1b[>11u";
 const char kPopKeyboard[] = "\x1b[<u";
 // CAN abandons any sequence that a frame cut short by a signal left open.
 const char kCancel[] = "\x18";
+// Where the alternate screen is missing (GNU screen by default) the last
+// picture stays: what comes after it starts on a fresh line below it, not
+// glued to its bottom-right cell. Elsewhere this happens on the alternate
+// screen and is thrown away with it. Row 25 is the grid's last (a shorter
+// terminal takes its own last); the line feed scrolls where it is the
+// screen's last too.
+const char kBelowPicture[] = "\x1b[0m\x1b[25;1H\n";
 // The reverse of kEnterModes, ending any synchronized update too.
 const char kLeaveModes[] =
     "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l"
@@ -53,6 +61,17 @@ bool SameDevice(int a, int b) {
 
 void Write(int fd, const std::string& text) {
     WriteAll(fd, text.data(), text.size());
+}
+
+// As the terminal's own driver does with these keys: the whole foreground
+// process group gets the signal, so that a shell running the program stops
+// or ends with it. A signal to the calling process arrives before this
+// returns.
+void SignalForeground(int fd, int signal) {
+    const pid_t group = tcgetpgrp(fd);
+    if (group <= 0 || killpg(group, signal) != 0) {
+        raise(signal);
+    }
 }
 
 }  // namespace
@@ -97,8 +116,18 @@ void TerminalSession::Start(void (*atExit)()) {
     }
     mode = Mode::Detached;
     const char* term = std::getenv("TERM");
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
-        (term != nullptr && std::strcmp(term, "dumb") == 0)) {
+    const char* missing = nullptr;
+    if (!isatty(STDIN_FILENO)) {
+        missing = "standard input is not a terminal";
+    } else if (!isatty(STDOUT_FILENO)) {
+        missing = "standard output is not a terminal";
+    } else if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+        missing = "TERM is dumb";
+    }
+    if (missing != nullptr) {
+        // Otherwise the run looks hung: no picture, no keys, no word.
+        std::fprintf(stderr, "gridhost: %s, so nothing is shown and no key is read; "
+                             "the game runs until it ends or Ctrl+C\n", missing);
         return;
     }
     termios settings{};
@@ -113,6 +142,8 @@ void TerminalSession::Start(void (*atExit)()) {
     }
     mode = Mode::Attached;
     renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX")));
+    // The terminal decodes what it is sent as its locale says.
+    renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
     stderrIsTerminal = SameDevice(STDERR_FILENO, terminalFd);
     restore.terminalFd = terminalFd;
     restore.inputFd = inputFd;
@@ -167,7 +198,46 @@ void TerminalSession::QueryTerminal() {
         ReadBytes(static_cast<int>(left / 1'000'000) + 1);
         decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
     }
+    // Answers after the deadline are taken when they come (TakeLateAnswers).
     kitty = decoder.kittyAnswered;
+    restore.answersQueries = decoder.deviceAnswered ? 1 : 0;
+}
+
+void TerminalSession::TakeLateAnswers() {
+    if (decoder.deviceAnswered) {
+        restore.answersQueries = 1;
+    }
+    if (kitty || !decoder.kittyAnswered) {
+        return;
+    }
+    // A slow link brought the keyboard protocol's answer after the wait:
+    // exact keys from now on.
+    kitty = true;
+    if (entered) {
+        PrepareLeave();
+        signals->Block();
+        Write(terminalFd, kPushKeyboard);
+        signals->Unblock();
+        decoder.exactKeys = true;
+    }
+}
+
+void TerminalSession::PrepareLeave() {
+    std::string leave = kCancel;
+    if (kitty) {
+        leave += kPopKeyboard;
+    }
+    leave += kBelowPicture;
+    leave += kLeaveModes;
+    // Every signal that restores waits the few instructions this takes, so
+    // none finds the bytes half written.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    std::memcpy(restore.leave, leave.data(), leave.size());
+    restore.leaveLength = leave.size();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalSession::EnterScreen() {
@@ -176,16 +246,9 @@ void TerminalSession::EnterScreen() {
     if (kitty) {
         modes += kPushKeyboard;
     }
-    std::string leave = kCancel;
-    if (kitty) {
-        leave += kPopKeyboard;
-    }
-    leave += kLeaveModes;
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
-    restore.leaveLength = 0;
-    std::memcpy(restore.leave, leave.data(), leave.size());
-    restore.leaveLength = leave.size();
+    PrepareLeave();
     restore.needed = 1;
     signals->Block();
     Write(terminalFd, modes);
@@ -204,6 +267,9 @@ void TerminalSession::LeaveScreen() {
     signals->Block();
     WriteAll(terminalFd, restore.leave, restore.leaveLength);
     restore.leaveLength = 0;
+    // The program usually ends next: what the terminal sent for the
+    // picture must not reach the shell.
+    DropInputInFlight(restore);
     signals->Unblock();
     decoder.exactKeys = false;
     entered = false;
@@ -359,13 +425,20 @@ void TerminalSession::RaiseRequestedSignals() {
         return;
     }
     for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
-        raise(SIGINT);
+        SignalForeground(inputFd, SIGINT);
     }
     for (; decoder.quitRequests > 0; --decoder.quitRequests) {
-        raise(SIGQUIT);
+        SignalForeground(inputFd, SIGQUIT);
     }
     for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
-        raise(SIGTSTP);
+        // Put back before the stop, not in its handler: the shell sees its
+        // job stop at once and may continue it before our handler is done.
+        std::fflush(stdout);
+        signals->Block();
+        restore.needed = 1;
+        RestoreTerminalNow(restore);
+        signals->Unblock();
+        SignalForeground(inputFd, SIGTSTP);
         HandleSignals();
     }
 }
@@ -381,6 +454,7 @@ DWORD TerminalSession::WaitingInput() {
         queueHead = 0;
     }
     decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), queue);
+    TakeLateAnswers();
     RaiseRequestedSignals();
     deliverable = RecordsForOnePoll(queue.data() + queueHead, queue.size() - queueHead);
     return static_cast<DWORD>(deliverable);
@@ -428,6 +502,7 @@ void TerminalSession::Finish() {
         WriteAll(terminalFd, restore.leave, restore.leaveLength);
         restore.leaveLength = 0;
         entered = false;
+        DropInputInFlight(restore);
     }
     if (rawApplied) {
         tcsetattr(inputFd, TCSAFLUSH, &restore.settings);

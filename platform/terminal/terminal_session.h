@@ -59,6 +59,8 @@ private:
     enum class Mode { Unstarted, Detached, Attached, Finished };
 
     void QueryTerminal();
+    void TakeLateAnswers();
+    void PrepareLeave();
     void EnterScreen();
     void LeaveScreen();
     void ApplyRawMode();

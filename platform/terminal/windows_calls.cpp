@@ -2,12 +2,12 @@
 // terminal session. The Windows API these stand in for is global, so the
 // session is the one object of this file, started by whichever call comes
 // first.
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/console_api.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
+#include "platform/console_stand_in.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace {
@@ -29,10 +29,6 @@ TerminalSession& Session() {
 // A stray handle is refused, not used.
 Picture* PictureOf(HANDLE handle) {
     return Session().FindPicture(handle);
-}
-
-HANDLE StdHandle(DWORD which) {
-    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(static_cast<std::int32_t>(which)));
 }
 
 }  // namespace
@@ -66,26 +62,8 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
     if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
         return FALSE;
     }
-    // The region is clipped to the picture and to the source buffer, and
-    // the part written is handed back, as the console does.
-    const int left = std::max<int>(writeRegion->Left, 0);
-    const int top = std::max<int>(writeRegion->Top, 0);
-    const int right = std::min<int>({writeRegion->Right, picture->width - 1,
-                                     writeRegion->Left + bufferSize.X - bufferCoord.X - 1});
-    const int bottom = std::min<int>({writeRegion->Bottom, picture->height - 1,
-                                      writeRegion->Top + bufferSize.Y - bufferCoord.Y - 1});
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            const int sourceColumn = bufferCoord.X + column - writeRegion->Left;
-            const int sourceRow = bufferCoord.Y + row - writeRegion->Top;
-            picture->cells[static_cast<std::size_t>(row) * picture->width + column] =
-                buffer[static_cast<std::size_t>(sourceRow) * bufferSize.X + sourceColumn];
-        }
-    }
-    writeRegion->Left = static_cast<SHORT>(left);
-    writeRegion->Top = static_cast<SHORT>(top);
-    writeRegion->Right = static_cast<SHORT>(right);
-    writeRegion->Bottom = static_cast<SHORT>(bottom);
+    WriteRegion(picture->cells.data(), picture->width, picture->height, buffer, bufferSize,
+                bufferCoord, *writeRegion);
     Session().Changed(picture);
     return TRUE;
 }

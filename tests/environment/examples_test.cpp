@@ -136,6 +136,62 @@ TEST_F(Examples, LifePaintsErasesRunsClearsAndQuitsOnEscape) {
     }
 }
 
+// The generation count shown on Life's top line, -1 when it is not there.
+int GenerationOnTopLine(const std::string& topLine) {
+    const size_t at = topLine.find("gen ");
+    return at == std::string::npos ? -1 : std::atoi(topLine.c_str() + at + 4);
+}
+
+TEST_F(Examples, LifeRunsAsManyGenerationsASecondAsItsSpeedLabelSays) {
+    // From the starting speed (10/s), `clicks` clicks of `button` give `label`.
+    struct Case {
+        int clicks;
+        const char* button;
+        int label;
+    };
+    const Case cases[] = {
+        {3, "-", 1}, {2, "-", 2}, {1, "-", 5}, {0, "+", 10}, {1, "+", 20}, {2, "+", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.label) + "/s");
+        scripted::Reset();
+        input.clear();
+        shownBefore.clear();
+        // Every pass is one update of 0.02 s of the counter; a window of
+        // about 200 generations makes one generation more or less 0.5 %.
+        const int start = 40;
+        const int window = 10000 / c.label;
+        const int escape = start + window + 2;
+        Key(input, 30, VK_RETURN);
+        input[escape].push_back(KeyRecord(VK_ESCAPE, true));
+        int startGeneration = -1;
+        int endGeneration = -1;
+        const SteppedRun run = Play(
+            "life",
+            [&](int pass) {
+                if (pass >= 10 && pass < 10 + 4 * c.clicks && (pass - 10) % 4 == 0) {
+                    ClickLabel(pass, 0, c.button);
+                }
+                if (pass == start) {
+                    startGeneration = GenerationOnTopLine(RowsAt(pass)[0]);
+                } else if (pass == start + window) {
+                    endGeneration = GenerationOnTopLine(RowsAt(pass)[0]);
+                }
+            },
+            escape + 10);
+
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.passes, escape);
+        EXPECT_NE(RowsAt(start)[0].find(" " + std::to_string(c.label) + "/s"), std::string::npos)
+            << RowsAt(start)[0];
+        ASSERT_GE(startGeneration, 0);
+        ASSERT_GE(endGeneration, 0);
+        const double seconds = window * 0.02;
+        const double rate = (endGeneration - startGeneration) / seconds;
+        EXPECT_NEAR(rate, c.label, 0.02 * c.label);
+    }
+}
+
 // The 0-based screen cell of field cell x, y (1-based) of the medium field:
 // 16 x 16 cells, two columns each, centred below the top line.
 SHORT FieldColumn(int x) { return static_cast<SHORT>(24 + 2 * (x - 1)); }

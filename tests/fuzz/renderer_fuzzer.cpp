@@ -1,9 +1,11 @@
 // Draws arbitrary pictures (any code unit, any attribute) on terminals of
 // arbitrary sizes through the renderer, frame after frame, and checks its
-// bytes: valid UTF-8, no control byte outside the sequences it means, each
-// frame one synchronized update, nothing sent for an unchanged frame, and,
-// played into a real terminal emulator (libvterm), a screen that shows
-// exactly the picture.
+// bytes: valid UTF-8 (for an 8-bit terminal: ASCII, or Latin-1's printable
+// upper half, and G0 left as ASCII), no control byte outside the sequences
+// it means, each frame one synchronized update, nothing sent for an
+// unchanged frame, and, played into a real terminal emulator (libvterm)
+// decoding as the renderer encodes, a screen that shows exactly the
+// picture. Every input is played under each encoding (Latin-1 bytes only).
 #include <vterm.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/renderer.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/terminal/vt100_line_drawing.h"
 
 namespace {
 
@@ -32,13 +35,19 @@ void Check(bool ok, const char* what) {
 }
 
 // Every byte below 0x20, 0x7f and every C1 control must belong to a control
-// sequence (CSI ... final) or be a carriage return, line feed or backspace
-// (cursor moves).
-void CheckBytes(const std::string& out) {
+// sequence (CSI ... final, or a choice of G0 for 8-bit terminals with line
+// drawing) or be a carriage return, line feed or backspace (cursor moves).
+void CheckBytes(const std::string& out, const CellEncoding& encoding) {
+    const bool utf8 = encoding.set == CellEncoding::Set::Utf8;
+    bool lineDrawing = false;
     std::size_t i = 0;
     while (i < out.size()) {
         const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c == 0x1b) {
+        if (c == 0x1b && encoding.lineDrawing && i + 1 < out.size() && out[i + 1] == '(') {
+            Check(i + 2 < out.size() && (out[i + 2] == '0' || out[i + 2] == 'B'), "G0 is ASCII or line drawing");
+            lineDrawing = out[i + 2] == '0';
+            i += 3;
+        } else if (c == 0x1b) {
             Check(i + 1 < out.size() && out[i + 1] == '[', "ESC starts a CSI");
             i += 2;
             while (i < out.size() && out[i] >= 0x30 && out[i] <= 0x3f) ++i;
@@ -49,6 +58,9 @@ void CheckBytes(const std::string& out) {
             Check(c == '\r' || c == '\n' || c == '\b', "no stray control byte");
             ++i;
         } else if (c < 0x80) {
+            ++i;
+        } else if (!utf8) {
+            Check(encoding.set != CellEncoding::Set::Ascii && c >= 0xa0, "8 bits only for Latin-1's upper half");
             ++i;
         } else {
             int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 0;
@@ -67,6 +79,7 @@ void CheckBytes(const std::string& out) {
             i += length;
         }
     }
+    Check(!lineDrawing, "a frame leaves G0 as ASCII");
 }
 
 // The console's colour index has blue in bit 0, the terminal's red.
@@ -90,8 +103,8 @@ struct Emulator {
         screen = nullptr;
     }
 
-    // The terminal as the program sets it up: UTF-8, no autowrap.
-    void Make(int newColumns, int newRows) {
+    // The terminal as the program sets it up: no autowrap; UTF-8 or 8 bits.
+    void Make(int newColumns, int newRows, bool utf8) {
         Drop();
         columns = newColumns;
         rows = newRows;
@@ -99,7 +112,7 @@ struct Emulator {
             return;
         }
         vt = vterm_new(rows, columns);
-        vterm_set_utf8(vt, 1);
+        vterm_set_utf8(vt, utf8 ? 1 : 0);
         screen = vterm_obtain_screen(vt);
         vterm_screen_reset(screen, 1);
         Write("\x1b[?7l");
@@ -117,7 +130,8 @@ struct Emulator {
     int rows;
 };
 
-void CheckScreen(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, const GlyphTable& glyphs) {
+void CheckScreen(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, const GlyphTable& glyphs,
+                 const CellEncoding& encoding) {
     if (emulator.screen == nullptr) {
         return;
     }
@@ -142,17 +156,21 @@ void CheckScreen(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, 
                              cell.Attributes, shown.chars[0], shown.fg.type, shown.fg.indexed.idx,
                              shown.bg.type, shown.bg.indexed.idx);
             }
-            const std::uint32_t glyph = glyphs.Glyph(cell.Char.UnicodeChar);
+            // What the terminal is sent for the glyph, and so shows.
+            WORD attributes = cell.Attributes;
+            const std::uint32_t glyph = LibvtermShows(
+                TerminalCharacter(glyphs.Glyph(cell.Char.UnicodeChar), attributes, encoding),
+                encoding.set == CellEncoding::Set::Utf8);
             Check(glyph == ' ' ? Blank(shown) : shown.chars[0] == glyph, "the cell shows its glyph");
             Check(shown.width == 1, "every cell is one column wide");
-            const int foreground = cell.Attributes & 0x0f;
-            const int background = (cell.Attributes >> 4) & 0x0f;
+            const int foreground = attributes & 0x0f;
+            const int background = (attributes >> 4) & 0x0f;
             Check(VTERM_COLOR_IS_INDEXED(&shown.fg) && shown.fg.indexed.idx == TerminalIndex(foreground),
                   "the cell's foreground");
             Check(VTERM_COLOR_IS_INDEXED(&shown.bg) && shown.bg.indexed.idx == TerminalIndex(background),
                   "the cell's background");
-            Check(shown.attrs.reverse == ((cell.Attributes & COMMON_LVB_REVERSE_VIDEO) != 0), "reverse video");
-            Check((shown.attrs.underline != 0) == ((cell.Attributes & COMMON_LVB_UNDERSCORE) != 0), "underline");
+            Check(shown.attrs.reverse == ((attributes & COMMON_LVB_REVERSE_VIDEO) != 0), "reverse video");
+            Check((shown.attrs.underline != 0) == ((attributes & COMMON_LVB_UNDERSCORE) != 0), "underline");
         }
     }
 }
@@ -164,14 +182,14 @@ WCHAR CodeUnit(FuzzInput& in) {
     return pick < 200 ? kUnits[pick % (sizeof kUnits / sizeof kUnits[0])] : in.Word();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encoding) {
     static const GlyphTable glyphs;
+    const bool utf8 = encoding.set == CellEncoding::Set::Utf8;
     FuzzInput in(data, size);
     Renderer renderer;
+    renderer.SetEncoding(encoding);
     Emulator emulator;
-    emulator.Make(kWidth, kHeight);
+    emulator.Make(kWidth, kHeight, utf8);
     std::vector<CHAR_INFO> cells(kWidth * kHeight);
     for (CHAR_INFO& cell : cells) {
         cell.Char.UnicodeChar = ' ';
@@ -191,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             renderer.Resize(columns, rows);
             if (columns != emulator.columns || rows != emulator.rows) {
-                emulator.Make(columns, rows);
+                emulator.Make(columns, rows, utf8);
             }
         } else if (op < 32) {
             // The terminal's contents were lost: something else wrote there.
@@ -220,15 +238,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             std::fprintf(stderr, "op %d on %dx%d: %s\n", op, emulator.columns, emulator.rows, shown.c_str());
         }
-        CheckBytes(out);
+        CheckBytes(out, encoding);
         Check(out.empty() || (out.rfind("\x1b[?2026h", 0) == 0 &&
                               out.size() >= 16 && out.compare(out.size() - 8, 8, "\x1b[?2026l") == 0),
               "a frame is one synchronized update");
         emulator.Write(out);
-        CheckScreen(emulator, cells, glyphs);
+        // libvterm has no Latin-1 for the upper half (0xFF it drops, which
+        // shifts the row): in Latin-1 only the bytes are checked.
+        if (encoding.set != CellEncoding::Set::Latin1) {
+            CheckScreen(emulator, cells, glyphs, encoding);
+        }
         std::string again;
         renderer.Render(cells.data(), kWidth, kHeight, again);
         Check(again.empty(), "an unchanged frame sends nothing");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const CellEncoding encodings[] = {
+        CellEncoding{},
+        CellEncoding{CellEncoding::Set::Ascii, true},
+        CellEncoding{CellEncoding::Set::Ascii, false},
+        CellEncoding{CellEncoding::Set::Latin1, true},
+    };
+    for (const CellEncoding& encoding : encodings) {
+        Play(data, size, encoding);
     }
     return 0;
 }

@@ -221,6 +221,10 @@ Detached RunDetached(const std::string& directory, Input input) {
     return result;
 }
 
+const char kNoTerminalNotice[] =
+    "gridhost: standard input is not a terminal, so nothing is shown and no key is read; "
+    "the game runs until it ends or Ctrl+C\n";
+
 TEST_F(TerminalFaults, WithoutATerminalTheRunStillEndsAndReports) {
     const struct {
         const char* script;
@@ -241,7 +245,8 @@ TEST_F(TerminalFaults, WithoutATerminalTheRunStillEndsAndReports) {
             const Detached result = RunDetached(scratch.Path(), input);
             ASSERT_TRUE(WIFEXITED(result.status)) << result.err;
             EXPECT_EQ(WEXITSTATUS(result.status), run.exitStatus) << result.err;
-            EXPECT_EQ(result.err, run.report);
+            // Said once, first, that nothing will be shown.
+            EXPECT_EQ(result.err, std::string(kNoTerminalNotice) + run.report);
             EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "terminal sequences without a terminal";
         }
     }

@@ -79,10 +79,10 @@ const std::vector<Case>& Cases() {
         {"line feed is Enter", "\n", "K13d K13u | "},
         {"keypad Enter in application mode", "\x1bOM", "K13d+enh K13u+enh | "},
         {"lone Escape after the timeout", "\x1b", "K27d K27u | "},
-        {"Escape twice", "\x1b\x1b", "K27d K27u K27d K27u | "},
+        {"Escape twice in one read: one key held", "\x1b\x1b", "K27d K27u | "},
         {"Alt+Enter", "\x1b\r", "K13d+alt K13u+alt | "},
         {"Space", " ", "K32d K32u | "},
-        {"three Enters between two polls", "\r\r\r", "K13d K13u K13d K13u K13d K13u | "},
+        {"Enters arriving together are one key held", "\r\r\r", "K13d K13u | "},
         {"text, cursor and function keys are dropped",
          "abc\x7f\t\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[200;5~\xc3\xa9", " | "},
         {"xterm modifyOtherKeys Enter", "\x1b[27;5;13~", "K13d+mod K13u+mod | "},
@@ -95,6 +95,27 @@ const std::vector<Case>& Cases() {
          " | M0,0 b0 f1 M0,0 b2 f0 M0,0 b6 f0 M0,0 b4 f0"},
         {"motion without buttons clears them", "\x1b[<35;1;1M\x1b[<0;1;1M\x1b[<35;3;1M",
          " | M0,0 b0 f1 M0,0 b1 f0 M2,0 b0 f1"},
+        // Recorded from rxvt-unicode 9.30, whose motion reports name the
+        // last button used, not one held.
+        {"rxvt-unicode: motion after a left click holds nothing",
+         "\x1b[<31;7;4M\x1b[<0;8;4M\x1b[<0;8;4m\x1b[<32;12;5M\x1b[<32;15;5M",
+         " | M6,3 b0 f1 M6,3 b0 f0 M7,3 b0 f1 M7,3 b1 f0 M7,3 b0 f0 M11,4 b0 f1 M14,4 b0 f1"},
+        {"rxvt-unicode: motion after a right click holds nothing",
+         "\x1b[<2;25;7M\x1b[<2;25;7m\x1b[<34;28;7M",
+         " | M24,6 b0 f1 M24,6 b2 f0 M24,6 b0 f0 M27,6 b0 f1"},
+        {"rxvt-unicode: motion after a wheel turn is no turn",
+         "\x1b[<64;32;7M\x1b[<96;35;7M", " | M31,6 b0 f1 M31,6 b780000 f4 M34,6 b0 f1"},
+        {"rxvt-unicode: a drag holds the button until its release",
+         "\x1b[<0;15;5M\x1b[<32;18;6M\x1b[<0;22;6m\x1b[<32;25;7M",
+         " | M14,4 b0 f1 M14,4 b1 f0 M17,5 b1 f1 M21,5 b1 f1 M21,5 b0 f0 M24,6 b0 f1"},
+        {"rxvt-unicode: a drag released above and left of the window",
+         "\x1b[<0;7;4M\x1b[<32;-18;-6M\x1b[<0;-18;-6m\x1b[<32;7;4M",
+         " | M6,3 b0 f1 M6,3 b1 f0 M0,0 b0 f0 M6,3 b0 f1"},
+        {"xterm: a drag out of the window", "\x1b[<0;8;4M\x1b[<32;1;1M\x1b[<0;1;1m\x1b[<35;10;4M",
+         " | M7,3 b0 f1 M7,3 b1 f0 M0,0 b1 f1 M0,0 b0 f0 M9,3 b0 f1"},
+        {"kitty: a release lost outside the window, then motion", "\x1b[<0;6;3M\x1b[<35;7;3M",
+         " | M5,2 b0 f1 M5,2 b1 f0 M6,2 b0 f1"},
+        {"a press left of the window is no press", "\x1b[<0;-3;4M\x1b[<0;0;4M", " | "},
         {"wheel up and down", "\x1b[<35;3;3M\x1b[<64;3;3M\x1b[<65;3;3M",
          " | M2,2 b0 f1 M2,2 b780000 f4 M2,2 bff880000 f4"},
         {"positions outside the grid are passed on", "\x1b[<35;200;90M", " | M199,89 b0 f1"},
@@ -107,8 +128,8 @@ const std::vector<Case>& Cases() {
          "K13d+enh K13u+enh K27d K27u | ", true},
         {"kitty Caps Lock and Num Lock are masked", "\x1b[13;65u\x1b[13;129:3u", "K13d K13u | ", true},
         {"kitty Alt+Enter", "\x1b[13;3u", "K13d+alt | ", true},
-        {"kitty form unasked: a press with a later release", "\x1b[13;2u\x1b[57414u",
-         "K13d+mod K13u+mod K13d+enh K13u+enh | "},
+        {"kitty form unasked: a press with a later release", "\x1b[13;2u", "K13d+mod K13u+mod | "},
+        {"kitty form unasked: keypad Enter", "\x1b[57414u", "K13d+enh K13u+enh | "},
         {"kitty form unasked: Escape", "\x1b[27;5u\x1b[27;5:3u", "K27d+mod K27u+mod | "},
         {"kitty other keys and modifier keys are dropped", "\x1b[97u\x1b[57441;2u\x1b[1;1:3A", " | ", true},
         {"bracketed paste is dropped, line breaks too",
@@ -151,6 +172,10 @@ TEST(InputDecoderTest, StartUpAnswersAreSeen) {
     EXPECT_FALSE(decoder.kittyAnswered);
     FeedAll(decoder, "\x1b[?0u");
     EXPECT_TRUE(decoder.kittyAnswered);
+    // xterm lists more attributes than any key report has parameters.
+    InputDecoder xterm;
+    FeedAll(xterm, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+    EXPECT_TRUE(xterm.deviceAnswered);
 }
 
 TEST(InputDecoderTest, KittySignalKeysAreCountedOnPressAndRepeat) {
@@ -176,15 +201,18 @@ std::vector<std::string> Polls(InputDecoder& decoder, const std::vector<std::str
     return polls;
 }
 
-TEST(InputDecoderTest, LegacyPressesAreDownInOnePollAndUpInALaterOne) {
+TEST(InputDecoderTest, LegacyPressesStayDownUntilTheirRepeatsStop) {
     InputDecoder decoder;
-    // Two Enters and an Escape+Space arrive before the first poll.
-    const std::vector<std::string> polls = Polls(decoder, {"\r\r \x1b\x1b", "", "", "", ""});
+    // Enter, Space and a lone Escape before the first poll, then quiet.
+    const std::vector<std::string> polls = Polls(decoder, {"\r \x1b", "", "", "", "", "", "", ""});
     const std::vector<std::string> expected = {
-        "K13d K27d K32d | ",  // the first Escape is known at once: another followed it
-        "K13u K27u K32u | ",
-        "K13d K27d | ",       // the second Escape's time is up by now
-        "K13u K27u | ",
+        "K13d K32d | ",  // down in the poll that reads them
+        " | ",
+        "K27d | ",       // the Escape's time is up
+        " | ",
+        " | ",
+        "K13u K27u K32u | ",  // no repeat within the repeat gap of their bytes: up
+        " | ",
         " | ",
     };
     EXPECT_EQ(polls, expected);
@@ -213,9 +241,131 @@ TEST(InputDecoderTest, APressIsNeverLostWhenItsReleaseIsDue) {
     // A press arriving in the poll that releases the previous one waits for
     // the next poll, or the two records would cancel out for the reader.
     InputDecoder decoder;
-    const std::vector<std::string> polls = Polls(decoder, {"\r", "\r", "", ""});
-    const std::vector<std::string> expected = {"K13d | ", "K13u | ", "K13d | ", "K13u | "};
+    std::vector<std::string> inputs(12);
+    inputs[0] = inputs[5] = "\r";  // 100 ms apart: the first's key-up is due
+    const std::vector<std::string> polls = Polls(decoder, inputs);
+    // Each key-up comes 100 ms after its byte.
+    const std::vector<std::string> expected = {"K13d | ", " | ", " | ", " | ", " | ", "K13u | ",
+                                               "K13d | ", " | ", " | ", " | ", "K13u | ", " | "};
     EXPECT_EQ(polls, expected);
+}
+
+// A key's bytes arriving at the given times (ms), read by polls every 20 ms
+// from `phaseMs` on, as the frame loop makes them: how many presses the
+// reader sees. Records of the key must alternate down and up and end up.
+using Arrivals = std::vector<std::pair<double, std::string>>;
+
+int PressesSeen(const Arrivals& arrivals, double phaseMs) {
+    InputDecoder decoder;
+    std::vector<INPUT_RECORD> records;
+    std::size_t next = 0;
+    const double endMs = arrivals.back().first + 2000;
+    for (double poll = phaseMs; poll <= endMs; poll += 20) {
+        std::string read;
+        for (; next < arrivals.size() && arrivals[next].first <= poll; ++next) {
+            read += arrivals[next].second;
+        }
+        decoder.Decode(read.data(), read.size(), static_cast<std::int64_t>(poll * kMs), records);
+    }
+    int presses = 0;
+    bool down = false;
+    for (const INPUT_RECORD& record : records) {
+        EXPECT_EQ(record.EventType, KEY_EVENT);
+        EXPECT_NE(record.Event.KeyEvent.bKeyDown != 0, down) << "a key goes down or up, not twice the same";
+        down = record.Event.KeyEvent.bKeyDown != 0;
+        presses += down ? 1 : 0;
+    }
+    EXPECT_FALSE(down) << "the key is let go";
+    return presses;
+}
+
+// The polls' phase against the bytes is chance: the fewest and the most
+// presses over phases 0 to 19 ms.
+std::pair<int, int> PressesSeen(const Arrivals& arrivals) {
+    std::pair<int, int> range(1 << 20, 0);
+    for (int phase = 0; phase < 20; ++phase) {
+        const int presses = PressesSeen(arrivals, phase);
+        range.first = std::min(range.first, presses);
+        range.second = std::max(range.second, presses);
+    }
+    return range;
+}
+
+std::pair<int, int> PressesSeen(const std::vector<double>& arrivalsMs, const std::string& bytes) {
+    Arrivals arrivals;
+    for (double at : arrivalsMs) {
+        arrivals.emplace_back(at, bytes);
+    }
+    return PressesSeen(arrivals);
+}
+
+// A held key: the press, the first repeat `delayMs` later, then one every
+// `periodMs` until `heldMs`.
+std::vector<double> Held(double heldMs, double delayMs = 660, double periodMs = 40) {
+    std::vector<double> arrivals = {0};
+    for (double t = delayMs; t < heldMs; t += periodMs) {
+        arrivals.push_back(t);
+    }
+    return arrivals;
+}
+
+TEST(InputDecoderTest, AHeldKeyIsOnePressAndQuickTapsStayApart) {
+    struct Case {
+        const char* name;
+        std::vector<double> arrivalsMs;
+        int presses;
+    };
+    const std::vector<Case> cases = {
+        // Recorded in xterm under Xvfb (X's default repeat: 660 ms, 25/s).
+        {"xterm: held for 1 s", {0, 659.5, 699.5, 739.9, 780.0, 820.3, 860.5, 899.6, 939.9, 980.0}, 1},
+        {"xterm: two taps 166 ms apart", {0, 166.4}, 2},
+        {"two taps 150 ms apart", {0, 150}, 2},
+        {"held for 3 s", Held(3000), 1},
+        {"held with 500 ms and 30 a second (GNOME's default)", Held(1000, 500, 33), 1},
+        {"held, its repeats read up to 60 ms apart", {0, 660, 720, 740, 800, 820, 880, 900, 960}, 1},
+        {"three taps 300 ms apart", {0, 300, 600}, 3},
+        {"two taps 900 ms apart", {0, 900}, 2},
+        {"a tap, then a key held from 400 ms", {0, 400, 1060, 1100, 1140, 1180}, 2},
+        // The one repeat of a key held 0.68 s cannot be told from a tap.
+        {"held just past the first repeat", Held(680), 2},
+        {"held twice, 500 ms apart", {0, 660, 700, 740, 1240, 1900, 1940, 1980}, 2},
+    };
+    for (const Case& c : cases) {
+        const std::pair<int, int> exactly(c.presses, c.presses);
+        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\r"), exactly) << c.name << " (Enter)";
+        EXPECT_EQ(PressesSeen(c.arrivalsMs, "\x1b"), exactly) << c.name << " (Escape)";
+    }
+}
+
+TEST(InputDecoderTest, EscapeThroughMultiplexersAsCloseAsTheirTimingAllows) {
+    // Recorded under Xvfb, in xterm. GNU screen and tmux (with its default
+    // escape-time, 500 ms) send two Escapes at once, as a pair, and hold a
+    // lone one back.
+    const std::string pair = "\x1b\x1b";
+    struct Case {
+        const char* name;
+        Arrivals arrivals;
+        std::pair<int, int> presses;  // the fewest and the most
+    };
+    const std::vector<Case> cases = {
+        {"tmux, escape-time 10 ms: held 1 s",
+         {{0, "\x1b"}, {660, "\x1b"}, {701, "\x1b"}, {740, "\x1b"}, {780, "\x1b"}, {820, "\x1b"},
+          {861, "\x1b"}, {901, "\x1b"}, {941, "\x1b"}, {981, "\x1b"}},
+         {1, 1}},
+        {"tmux, escape-time 10 ms: two taps", {{0, "\x1b"}, {175, "\x1b"}}, {2, 2}},
+        // Pairs 80 ms apart, read up to 100 ms apart: at times the key
+        // seems let go between them. The last Escape comes 300 ms or more
+        // after the others, as a tap would.
+        {"tmux: held 1 s", {{0, "\x1b"}, {202, pair}, {282, pair}, {363, pair}, {443, pair}, {983, "\x1b"}},
+         {2, 3}},
+        {"tmux: two taps 150 ms apart are one pair", {{0, pair}}, {1, 1}},
+        {"GNU screen: held 1 s", {{0, "\x1b"}, {80, pair}, {161, pair}, {241, pair}, {321, pair}, {622, "\x1b"}},
+         {2, 3}},
+        {"GNU screen: two taps", {{0, "\x1b"}, {300, "\x1b"}}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PressesSeen(c.arrivals), c.presses) << c.name;
+    }
 }
 
 TEST(InputDecoderTest, AMegabytePasteLeavesNoTraceAndNoBacklog) {

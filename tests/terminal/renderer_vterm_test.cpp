@@ -1,6 +1,7 @@
 // The renderer's bytes read by a real terminal emulator (libvterm): after
 // every frame of long random sequences, with resizes, the emulator's
-// screen must be the picture, cell by cell, colours included.
+// screen must be the picture, cell by cell, colours included, in a UTF-8
+// terminal and in 8-bit ones with and without the line-drawing set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ extern "C" {
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/renderer.h"
 #include "script/code_page_437.h"
+#include "tests/terminal/vt100_line_drawing.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ int TerminalIndex(int console) {
 
 class Emulator {
 public:
-    Emulator(int columns, int rows) : vt(vterm_new(rows, columns)) {
-        vterm_set_utf8(vt, 1);
+    Emulator(int columns, int rows, bool utf8) : vt(vterm_new(rows, columns)) {
+        vterm_set_utf8(vt, utf8 ? 1 : 0);
         screen = vterm_obtain_screen(vt);
         vterm_screen_reset(screen, 1);
         // The session turns autowrap off as it enters the screen.
@@ -51,18 +53,22 @@ private:
 
 // Where the picture and the emulator first differ, or "" when they agree.
 std::string Compare(const Emulator& emulator, const std::vector<CHAR_INFO>& picture, int columns, int rows,
-                    const GlyphTable& glyphs) {
+                    const GlyphTable& glyphs, const CellEncoding& encoding) {
     const bool small = columns < kWidth || rows < kHeight;
     const int visibleRows = small && rows <= kHeight ? rows - 1 : std::min(rows, kHeight);
     for (int row = 0; row < visibleRows; ++row) {
         for (int column = 0; column < std::min(columns, kWidth); ++column) {
             const CHAR_INFO& want = picture[row * kWidth + column];
             const VTermScreenCell got = emulator.Cell(column, row);
-            const std::uint32_t glyph = glyphs.Glyph(want.Char.UnicodeChar);
-            const int fg = want.Attributes & 0x0F;
-            const int bg = (want.Attributes >> 4) & 0x0F;
-            const bool reverse = (want.Attributes & COMMON_LVB_REVERSE_VIDEO) != 0;
-            const bool underline = (want.Attributes & COMMON_LVB_UNDERSCORE) != 0;
+            // What the terminal is sent for the glyph, and so shows.
+            WORD attributes = want.Attributes;
+            const std::uint32_t glyph = LibvtermShows(
+                TerminalCharacter(glyphs.Glyph(want.Char.UnicodeChar), attributes, encoding),
+                encoding.set == CellEncoding::Set::Utf8);
+            const int fg = attributes & 0x0F;
+            const int bg = (attributes >> 4) & 0x0F;
+            const bool reverse = (attributes & COMMON_LVB_REVERSE_VIDEO) != 0;
+            const bool underline = (attributes & COMMON_LVB_UNDERSCORE) != 0;
             // An erased cell holds no character and shows a blank.
             const bool blank = glyph == ' ' && got.chars[0] == 0;
             const bool same = (got.chars[0] == glyph || blank) && got.chars[1] == 0 && got.width == 1 &&
@@ -154,7 +160,10 @@ void ScrollBand(std::vector<CHAR_INFO>& picture, std::mt19937& random) {
     }
 }
 
-TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
+// Random frames with resizes, played into an emulator that decodes as the
+// renderer encodes.
+void PlayRandomFrames(const CellEncoding& encoding) {
+    const bool utf8 = encoding.set == CellEncoding::Set::Utf8;
     const int sizes[][2] = {{80, 25}, {100, 30}, {60, 20}, {80, 24}, {79, 25}, {81, 26}, {120, 40}, {30, 5}};
     GlyphTable glyphs;
     // The sequences must reach every way of changing the screen.
@@ -162,12 +171,14 @@ TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
     int scrolledDown = 0;
     int scrollRegions = 0;
     int erased = 0;
+    int lineDrawn = 0;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         std::mt19937 random(seed);
         int columns = 80;
         int rows = 25;
-        Emulator emulator(columns, rows);
+        Emulator emulator(columns, rows, utf8);
         Renderer renderer;
+        renderer.SetEncoding(encoding);
         renderer.Resize(columns, rows);
         std::vector<CHAR_INFO> picture(kWidth * kHeight, CHAR_INFO{{L' '}, 0x07});
         std::string out;
@@ -214,15 +225,33 @@ TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
             scrolledDown += HasCode(out, 'T') ? 1 : 0;
             scrollRegions += HasCode(out, 'r') ? 1 : 0;
             erased += HasCode(out, 'X') || HasCode(out, 'K') ? 1 : 0;
-            const std::string difference = Compare(emulator, picture, columns, rows, glyphs);
+            const std::string difference = Compare(emulator, picture, columns, rows, glyphs, encoding);
             ASSERT_EQ(difference, "") << "seed " << seed << ", frame " << frame << ", terminal " << columns
-                                      << " x " << rows;
+                                      << " x " << rows << (utf8 ? "" : encoding.lineDrawing ? ", ASCII and lines" : ", ASCII");
+            if (!utf8) {
+                // 7-bit bytes only, and G0 left as ASCII for what comes next.
+                ASSERT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }), 0);
+                const std::size_t lines = out.rfind("\x1b(0");
+                const std::size_t ascii = out.rfind("\x1b(B");
+                ASSERT_TRUE(lines == std::string::npos || (ascii != std::string::npos && ascii > lines));
+                lineDrawn += lines != std::string::npos ? 1 : 0;
+            }
         }
     }
     EXPECT_GT(scrolledUp, 0);
     EXPECT_GT(scrolledDown, 0);
     EXPECT_GT(scrollRegions, 0);
     EXPECT_GT(erased, 0);
+    EXPECT_EQ(lineDrawn > 0, encoding.lineDrawing);
+}
+
+TEST(RendererVtermTest, RandomFramesWithResizesEndAsThePicture) {
+    PlayRandomFrames(CellEncoding{});
+}
+
+TEST(RendererVtermTest, InAnAsciiTerminalRandomFramesEndAsThePicture) {
+    PlayRandomFrames(CellEncoding{CellEncoding::Set::Ascii, true});
+    PlayRandomFrames(CellEncoding{CellEncoding::Set::Ascii, false});
 }
 
 }  // namespace

@@ -94,22 +94,32 @@ TEST(TmuxEndToEndTest, MouseReportsMoveTheCursorAndClick) {
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C2 Lfalse Rfalse P40,9")) << Row(pane, 1);
 }
 
-TEST(TmuxEndToEndTest, EveryPressIsSeenOnceEvenWhenSeveralArriveTogether) {
+// Without release reports a key's bytes in quick succession are the key
+// held down and repeating: one press; bytes as far apart as a hand taps are
+// a press each.
+void SendApart(TmuxPane& pane, const char* bytes) {
+    pane.SendBytes(bytes);
+    usleep(150 * 1000);
+}
+
+TEST(TmuxEndToEndTest, EveryPressIsSeenOnceAndAHeldKeyOnce) {
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
-    pane.SendBytes("\r\r\r");
+    SendApart(pane, "\r\r\r");  // together: a key held
+    SendApart(pane, "\r");
+    SendApart(pane, "\n");        // LF counts as Enter as well
     ASSERT_TRUE(WaitForRow(pane, 1, "E3 X0")) << Row(pane, 1);
-    pane.SendBytes("\r\n");  // two more, LF counts as Enter as well
-    ASSERT_TRUE(WaitForRow(pane, 1, "E5 X0")) << Row(pane, 1);
     // A paste's line breaks are not presses.
     pane.SendBytes("\x1b[200~one\rtwo\r\x1b[201~");
     usleep(200 * 1000);
-    EXPECT_EQ(Row(pane, 1).substr(0, 5), "E5 X0");
-    // Escape alone, then two together: the third ends the run.
-    pane.SendKeys("Escape");
-    ASSERT_TRUE(WaitForRow(pane, 1, "E5 X1")) << Row(pane, 1);
-    pane.SendBytes("\x1b\x1b");
+    EXPECT_EQ(Row(pane, 1).substr(0, 5), "E3 X0");
+    // Escape alone, three times: the third ends the run.
+    SendApart(pane, "\x1b");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E3 X1")) << Row(pane, 1);
+    SendApart(pane, "\x1b");
+    ASSERT_TRUE(WaitForRow(pane, 1, "E3 X2")) << Row(pane, 1);
+    pane.SendBytes("\x1b");
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(pane.Modes(), kNormalModes);
@@ -127,7 +137,12 @@ TEST(TmuxEndToEndTest, EveryWayOfEndingLeavesTheTerminalAsItWas) {
         {"SIGTERM", 128 + SIGTERM, [](TmuxPane& pane) { kill(pane.Pid(), SIGTERM); }},
         {"SIGSEGV", 128 + SIGSEGV, [](TmuxPane& pane) { kill(pane.Pid(), SIGSEGV); }},
         {"SIGABRT", 128 + SIGABRT, [](TmuxPane& pane) { kill(pane.Pid(), SIGABRT); }},
-        {"Update returns true", 0, [](TmuxPane& pane) { pane.SendBytes("\x1b\x1b\x1b"); }},
+        {"Update returns true", 0,
+         [](TmuxPane& pane) {
+             for (int i = 0; i < 3; ++i) {
+                 SendApart(pane, "\x1b");
+             }
+         }},
     };
     for (const Case& c : cases) {
         // No core files from the crashes.
@@ -235,7 +250,9 @@ TEST(TmuxEndToEndTest, CtrlZRestoresTheTerminalAndResumingSetsItUpAgain) {
     // Input works as before.
     pane.SendBytes("\r");
     ASSERT_TRUE(WaitForRow(pane, 1, "E1 X0")) << Row(pane, 1);
-    pane.SendBytes("\x1b\x1b\x1b");
+    for (int i = 0; i < 3; ++i) {
+        SendApart(pane, "\x1b");
+    }
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(pane.Modes(), kNormalModes);
@@ -284,6 +301,39 @@ TEST(TmuxEndToEndTest, WithTermDumbTheProgramRunsWithoutAPicture) {
     EXPECT_EQ(pane.Modes(), kNormalModes);
     // The box is reported on standard error without waiting for anyone.
     EXPECT_NE(pane.Capture().find("Lua error!: reported"), std::string::npos) << pane.Capture();
+}
+
+TEST(TmuxEndToEndTest, WithoutATerminalItSaysSoOnceAndCtrlCEndsIt) {
+    const struct {
+        const char* before;
+        const char* after;
+        const char* reason;
+    } cases[] = {
+        {"TERM=dumb ", " 2>err.txt", "TERM is dumb"},
+        {"", " </dev/null 2>err.txt", "standard input is not a terminal"},
+        {"", " 2>err.txt | cat", "standard output is not a terminal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        // A game that never ends by itself: without the notice the run
+        // looks hung.
+        ProgramRun run("function Update() end function Draw() end\n", c.before, c.after);
+        TmuxPane& pane = *run.pane;
+        const std::string notice = std::string("gridhost: ") + c.reason +
+                                   ", so nothing is shown and no key is read; "
+                                   "the game runs until it ends or Ctrl+C\n";
+        bool said = false;
+        for (int waited = 0; waited < 5000 && !said; waited += 20) {
+            said = ReadFile(run.directory + "/err.txt") == notice;
+            usleep(20 * 1000);
+        }
+        EXPECT_TRUE(said) << ReadFile(run.directory + "/err.txt");
+        usleep(300 * 1000);
+        pane.SendKeys("C-c");
+        ASSERT_TRUE(pane.WaitForExit());
+        EXPECT_EQ(ReadFile(run.directory + "/err.txt"), notice) << "said once only";
+        EXPECT_EQ(pane.Modes(), kNormalModes);
+    }
 }
 
 TEST(TmuxEndToEndTest, AHangUpEndsTheProgram) {

@@ -1,0 +1,92 @@
+# Installing like any program: the binary in bin/, the examples and the
+# guide under share/, the manual page gridhost(1); and a Debian package of
+# the same (cpack -G DEB, see scripts/package-debian.sh).
+
+include(GNUInstallDirs)
+
+set(GRIDHOST_EXAMPLES_DIR "${CMAKE_INSTALL_DATADIR}/gridhost/examples")
+
+install(TARGETS gridhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The examples keep their layout: each game loads ../common from its folder.
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/examples/" DESTINATION "${GRIDHOST_EXAMPLES_DIR}")
+install(FILES "${CMAKE_SOURCE_DIR}/docs/script-guide.md" "${CMAKE_SOURCE_DIR}/README.md"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+if(WIN32 OR EMSCRIPTEN)
+    return()
+endif()
+
+# The manual page names the installed folders, as the prefix puts them.
+set(GRIDHOST_DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
+set(GRIDHOST_EXAMPLES_DIR "${CMAKE_INSTALL_FULL_DATADIR}/gridhost/examples")
+set(GRIDHOST_MANUAL "${CMAKE_BINARY_DIR}/docs/gridhost.1")
+configure_file("${CMAKE_SOURCE_DIR}/docs/gridhost.1.in" "${GRIDHOST_MANUAL}" @ONLY)
+
+# Debian wants manual pages and changelogs compressed, reproducibly (-n).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(GRIDHOST_CHANGELOG "${CMAKE_SOURCE_DIR}/docs/debian-changelog")
+add_custom_command(
+    OUTPUT "${GRIDHOST_MANUAL}.gz" "${CMAKE_BINARY_DIR}/docs/changelog.gz"
+    COMMAND "${GZIP_PROGRAM}" -9n -c "${GRIDHOST_MANUAL}" > "${GRIDHOST_MANUAL}.gz"
+    COMMAND "${GZIP_PROGRAM}" -9n -c "${GRIDHOST_CHANGELOG}" > "${CMAKE_BINARY_DIR}/docs/changelog.gz"
+    DEPENDS "${GRIDHOST_MANUAL}" "${GRIDHOST_CHANGELOG}"
+    VERBATIM)
+add_custom_target(gridhost_compressed_docs ALL
+    DEPENDS "${GRIDHOST_MANUAL}.gz" "${CMAKE_BINARY_DIR}/docs/changelog.gz")
+install(FILES "${GRIDHOST_MANUAL}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_BINARY_DIR}/docs/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The program carries Lua inside it, so its package carries Lua's notice.
+set(_lua_copyright "${CMAKE_BINARY_DIR}/lua-5.1.5/COPYRIGHT")
+if(LUA_SOURCE_DIR AND EXISTS "${LUA_SOURCE_DIR}/COPYRIGHT")
+    set(_lua_copyright "${LUA_SOURCE_DIR}/COPYRIGHT")
+endif()
+file(READ "${CMAKE_SOURCE_DIR}/docs/debian-copyright.in" _copyright)
+if(EXISTS "${_lua_copyright}")
+    file(STRINGS "${_lua_copyright}" _lua_lines)
+else()
+    # A tree without the notice file: lua.h ends with the same notice.
+    file(STRINGS "${CMAKE_BINARY_DIR}/lua-5.1.5/src/lua.h" _lua_lines)
+endif()
+set(_lua_notice "")
+set(_in_notice FALSE)
+foreach(_line IN LISTS _lua_lines)
+    if(_line MATCHES "Copyright \\(C\\) 1994")
+        set(_in_notice TRUE)
+    endif()
+    if(_in_notice)
+        string(REGEX REPLACE "^[* ]+" "" _line "${_line}")
+        if(_line STREQUAL "")
+            set(_line ".")
+        endif()
+        string(APPEND _lua_notice " ${_line}\n")
+    endif()
+    if(_in_notice AND _line MATCHES "THE SOFTWARE\\.$")
+        break()
+    endif()
+endforeach()
+string(REPLACE "@LUA_NOTICE@" "${_lua_notice}" _copyright "${_copyright}")
+file(WRITE "${CMAKE_BINARY_DIR}/docs/copyright" "${_copyright}")
+install(FILES "${CMAKE_BINARY_DIR}/docs/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME gridhost)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "gridhost maintainers <maintainers@users.noreply.c-seed-b59ae143.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "play grid games written in Lua on an 80 x 25 character screen")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "gridhost runs small games and simulations written as Lua 5.1 scripts in a\n\
+text terminal, on a fixed screen of 80 x 25 character cells in 16 colours.\n\
+Scripts paint cells and read the mouse and the Enter and Escape keys; the\n\
+host does the timing, draws the picture and reports errors.\n\
+.\n\
+The package holds the program, three example games (Life, Minesweeper and\n\
+an input monitor) and the script author's guide.")
+set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}/packages")
+include(CPack)

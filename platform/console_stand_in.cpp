@@ -1,0 +1,31 @@
+#include "platform/console_stand_in.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+void WriteRegion(CHAR_INFO* target, int width, int height, const CHAR_INFO* buffer,
+                 COORD bufferSize, COORD bufferCoord, SMALL_RECT& writeRegion) {
+    const int left = std::max<int>(writeRegion.Left, 0);
+    const int top = std::max<int>(writeRegion.Top, 0);
+    const int right = std::min<int>({writeRegion.Right, width - 1,
+                                     writeRegion.Left + bufferSize.X - bufferCoord.X - 1});
+    const int bottom = std::min<int>({writeRegion.Bottom, height - 1,
+                                      writeRegion.Top + bufferSize.Y - bufferCoord.Y - 1});
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            const int sourceColumn = bufferCoord.X + column - writeRegion.Left;
+            const int sourceRow = bufferCoord.Y + row - writeRegion.Top;
+            target[static_cast<std::size_t>(row) * width + column] =
+                buffer[static_cast<std::size_t>(sourceRow) * bufferSize.X + sourceColumn];
+        }
+    }
+    writeRegion.Left = static_cast<SHORT>(left);
+    writeRegion.Top = static_cast<SHORT>(top);
+    writeRegion.Right = static_cast<SHORT>(right);
+    writeRegion.Bottom = static_cast<SHORT>(bottom);
+}
+
+HANDLE StdHandle(DWORD which) {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(static_cast<std::int32_t>(which)));
+}

@@ -1,0 +1,147 @@
+// Starts the program on its worker thread and answers it: the picture and
+// the input through shared memory (gridhost-screen.js, gridhost-input.js),
+// the message box as a dialog that the program's thread waits on, the
+// debugger output as lines in the browser's console and in a panel.
+// game.js, written by scripts/package-web.sh, says where the game lies.
+"use strict";
+
+(function () {
+  const game = window.GridhostGame || { directory: "/", name: "gridhost" };
+  const status = document.getElementById("status");
+  const box = document.getElementById("box");
+  const debugLines = document.getElementById("debug-lines");
+  const screen = new GridhostScreen(document.getElementById("grid"), document.getElementById("stage"));
+  let boxOpen = false;
+  const input = new GridhostInput(screen, () => boxOpen);
+  const decoder = new TextDecoder("utf-8");
+  const MAX_DEBUG_LINES = 1000;
+  let pendingDebug = "";
+
+  document.title = game.name + " \u2013 gridhost";
+
+  function SetStatus(state, text) {
+    status.dataset.state = state;
+    status.textContent = text;
+  }
+
+  // Bytes of the program's memory as text; a view of shared memory must be
+  // copied before it can be decoded.
+  function Text(address, length) {
+    return decoder.decode(Module.HEAPU8.slice(address, address + length));
+  }
+
+  function DebugLine(line) {
+    console.log(line);
+    debugLines.append(line + "\n");
+    while (debugLines.childNodes.length > MAX_DEBUG_LINES) {
+      debugLines.removeChild(debugLines.firstChild);
+    }
+  }
+
+  // The program sends the text and its newline in separate calls: lines
+  // are gathered here.
+  function DebugOutput(address, length) {
+    const text = Text(address, length);
+    Module._free(address);
+    const parts = (pendingDebug + text).split("\n");
+    pendingDebug = parts.pop();
+    parts.forEach(DebugLine);
+  }
+
+  const ICONS = { 0x10: "\u26d4", 0x20: "\u2753", 0x30: "\u26a0\ufe0f", 0x40: "\u2139\ufe0f" };
+
+  // Shows the box; the program's thread sleeps on `flagAddress` until a
+  // new press of Enter, Space or Escape, or a click on OK, dismisses it.
+  function MessageBox(textAddress, textLength, captionAddress, captionLength, type, flagAddress) {
+    document.getElementById("box-caption").textContent = Text(captionAddress, captionLength);
+    document.getElementById("box-text").textContent = Text(textAddress, textLength);
+    document.getElementById("box-icon").textContent = ICONS[type & 0xf0] || "";
+    box.dataset.flag = String(flagAddress);
+    boxOpen = true;
+    box.showModal();
+    document.getElementById("box-ok").focus();
+  }
+
+  function DismissBox() {
+    if (!boxOpen) {
+      return;
+    }
+    boxOpen = false;
+    box.close();
+    const index = Number(box.dataset.flag) >> 2;
+    Atomics.store(Module.HEAP32, index, 1);
+    Atomics.notify(Module.HEAP32, index);
+  }
+
+  const DISMISSING_KEYS = new Set(["Enter", " ", "Escape"]);
+  box.addEventListener("keydown", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    if (DISMISSING_KEYS.has(event.key) && !event.repeat) {
+      DismissBox();
+    }
+  });
+  box.addEventListener("keyup", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  box.addEventListener("cancel", (event) => event.preventDefault());
+  document.getElementById("box-ok").addEventListener("click", DismissBox);
+
+  function Refresh() {
+    screen.Refresh();
+    requestAnimationFrame(Refresh);
+  }
+
+  function Ended(exitStatus) {
+    SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
+    status.dataset.exitStatus = String(exitStatus);
+  }
+
+  window.Module = {
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    // Standard input is empty: the page has no terminal to read from.
+    stdin: () => null,
+    gridhostDebugOutput: DebugOutput,
+    gridhostMessageBox: MessageBox,
+    // The game's files exist only once the runtime is up.
+    onRuntimeInitialized: function () {
+      Module.FS.chdir(game.directory);
+      screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
+      input.Attach(Module.HEAP32, Module._gridhost_input());
+      SetStatus("running", "Running.");
+    },
+    onExit: Ended,
+    onAbort: (what) => SetStatus("failed", "The program stopped: " + what),
+  };
+
+  // What the page offers to tests and measurements.
+  window.gridhostPage = {
+    get pictures() { return screen.pictures; },
+    get dropped() { return input.dropped; },
+    get boxOpen() { return boxOpen; },
+  };
+
+  function Load(source) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = source;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error("could not load " + source));
+      document.body.appendChild(script);
+    });
+  }
+
+  // Shared memory between the page and the program's thread exists only
+  // on a cross-origin isolated page.
+  if (!window.crossOriginIsolated) {
+    SetStatus("failed", "This page must be served with the headers Cross-Origin-Opener-Policy: " +
+              "same-origin and Cross-Origin-Embedder-Policy: require-corp (see the README).");
+    return;
+  }
+  requestAnimationFrame(Refresh);
+  Load("game-data.js")
+    .then(() => Load("gridhost.js"))
+    .catch((error) => SetStatus("failed", error.message));
+})();

@@ -1,0 +1,185 @@
+// The grid as text: 25 rows of spans, one span per run of cells that share
+// an attribute, copied from the program's shared picture at the page's own
+// refresh, and scaled as a whole to fit the window at the grid's aspect.
+"use strict";
+
+var GridhostScreen = (function () {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const CELLS = COLUMNS * ROWS;
+  const REVERSE_VIDEO = 0x4000;
+  const UNDERSCORE = 0x8000;
+
+  function Screen(grid, stage) {
+    this.grid = grid;
+    this.stage = stage;
+    this.rows = [];
+    for (let row = 0; row < ROWS; ++row) {
+      const element = document.createElement("div");
+      this.rows.push(element);
+      grid.appendChild(element);
+    }
+    this.copy = new Uint32Array(CELLS);
+    this.shown = new Uint32Array(CELLS).fill(0xffffffff);
+    this.classes = new Map();
+    this.heap32 = null;
+    this.heapU32 = null;
+    this.sequenceIndex = 0;
+    this.lastSequence = 0;  // before the program's first picture
+    this.pictures = 0;
+    this.cellWidth = 0;
+    this.rowHeight = 0;
+    this.Measure();
+    window.addEventListener("resize", () => this.Fit());
+    if (document.fonts) {
+      document.fonts.ready.then(() => this.Measure());
+    }
+    this.Clear();
+  }
+
+  // A blank black screen until the program shows its first picture.
+  Screen.prototype.Clear = function () {
+    this.copy.fill(0x20);
+    this.Paint();
+  };
+
+  // A cell is as wide as the font's advance and shown twice as high, the
+  // classic 8 x 16 shape. A row is laid out as high as the font's glyphs
+  // reach, so that blocks and box-drawing lines meet from row to row, and
+  // the scaling stretches it to the cell's height. The probe stands outside
+  // the grid, whose scaling would count in.
+  Screen.prototype.Measure = function () {
+    const style = getComputedStyle(this.grid);
+    const probe = document.createElement("span");
+    probe.textContent = "\u2588".repeat(COLUMNS);
+    Object.assign(probe.style, {
+      position: "absolute", visibility: "hidden", whiteSpace: "pre",
+      fontFamily: style.fontFamily, fontSize: style.fontSize,
+      fontKerning: "none", fontVariantLigatures: "none",
+    });
+    document.body.appendChild(probe);
+    const box = probe.getBoundingClientRect();
+    document.body.removeChild(probe);
+    this.cellWidth = box.width / COLUMNS;
+    this.rowHeight = box.height;
+    this.grid.style.width = COLUMNS * this.cellWidth + "px";
+    this.grid.style.lineHeight = this.rowHeight + "px";
+    for (const row of this.rows) {
+      row.style.height = this.rowHeight + "px";
+    }
+    this.Fit();
+  };
+
+  Screen.prototype.Fit = function () {
+    const width = COLUMNS * this.cellWidth;
+    const height = ROWS * 2 * this.cellWidth;
+    const room = this.stage.getBoundingClientRect();
+    const scale = Math.min(room.width / width, room.height / height);
+    if (!(scale > 0)) {
+      return;
+    }
+    const left = (room.width - width * scale) / 2;
+    const top = (room.height - height * scale) / 2;
+    const stretch = (2 * this.cellWidth) / this.rowHeight;
+    this.grid.style.transform = `translate(${left}px, ${top}px) scale(${scale}, ${scale * stretch})`;
+  };
+
+  // The program's memory and the word index of its shared picture.
+  Screen.prototype.Attach = function (heap32, heapU32, displayAddress) {
+    this.heap32 = heap32;
+    this.heapU32 = heapU32;
+    this.sequenceIndex = displayAddress >> 2;
+  };
+
+  // Takes the latest whole picture, if there is a new one. An odd sequence
+  // number, or one that moved during the copy, means the program was
+  // writing: try again, or at the next refresh.
+  Screen.prototype.Refresh = function () {
+    if (this.heap32 === null) {
+      return;
+    }
+    for (let attempt = 0; attempt < 4; ++attempt) {
+      const before = Atomics.load(this.heap32, this.sequenceIndex);
+      if (before === this.lastSequence) {
+        return;
+      }
+      if ((before & 1) !== 0) {
+        continue;
+      }
+      const cells = this.sequenceIndex + 1;
+      this.copy.set(this.heapU32.subarray(cells, cells + CELLS));
+      if (Atomics.load(this.heap32, this.sequenceIndex) === before) {
+        this.lastSequence = before;
+        this.pictures += 1;
+        this.Paint();
+        return;
+      }
+    }
+  };
+
+  Screen.prototype.ClassOf = function (attribute) {
+    let name = this.classes.get(attribute);
+    if (name === undefined) {
+      let foreground = attribute & 15;
+      let background = (attribute >> 4) & 15;
+      if ((attribute & REVERSE_VIDEO) !== 0) {
+        [foreground, background] = [background, foreground];
+      }
+      name = `f${foreground} b${background}` + ((attribute & UNDERSCORE) !== 0 ? " u" : "");
+      this.classes.set(attribute, name);
+    }
+    return name;
+  };
+
+  // Rebuilds the rows that changed since the last paint.
+  Screen.prototype.Paint = function () {
+    for (let row = 0; row < ROWS; ++row) {
+      const start = row * COLUMNS;
+      let changed = false;
+      for (let i = start; i < start + COLUMNS; ++i) {
+        if (this.copy[i] !== this.shown[i]) {
+          changed = true;
+          break;
+        }
+      }
+      if (!changed) {
+        continue;
+      }
+      const spans = [];
+      let runStart = start;
+      while (runStart < start + COLUMNS) {
+        const attribute = this.copy[runStart] >>> 16;
+        let runEnd = runStart + 1;
+        while (runEnd < start + COLUMNS && this.copy[runEnd] >>> 16 === attribute) {
+          ++runEnd;
+        }
+        const units = new Array(runEnd - runStart);
+        for (let i = runStart; i < runEnd; ++i) {
+          units[i - runStart] = this.copy[i] & 0xffff;
+        }
+        const span = document.createElement("span");
+        span.className = this.ClassOf(attribute);
+        span.textContent = String.fromCharCode.apply(null, units);
+        spans.push(span);
+        runStart = runEnd;
+      }
+      this.rows[row].replaceChildren(...spans);
+      this.shown.set(this.copy.subarray(start, start + COLUMNS), start);
+    }
+  };
+
+  // The cell under a point of the window, 0-based, clamped to the grid;
+  // `inside` tells whether the point was on the grid at all.
+  Screen.prototype.CellAt = function (clientX, clientY) {
+    const box = this.grid.getBoundingClientRect();
+    const x = (clientX - box.left) / box.width;
+    const y = (clientY - box.top) / box.height;
+    return {
+      column: Math.min(COLUMNS - 1, Math.max(0, Math.floor(x * COLUMNS))),
+      row: Math.min(ROWS - 1, Math.max(0, Math.floor(y * ROWS))),
+      inside: x >= 0 && x < 1 && y >= 0 && y < 1,
+    };
+  };
+
+  return Screen;
+})();

@@ -1,0 +1,34 @@
+// The picture the page shows. The program's thread writes it whenever the
+// displayed screen buffer changes; the page's thread copies it at its own
+// refresh. The sequence number makes every copy whole: it is odd while a
+// picture is being written, and a copy taken between two equal even readings
+// is one picture, never half of one and half of another.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/console_api.h"
+
+constexpr int kDisplayColumns = 80;
+constexpr int kDisplayRows = 25;
+constexpr int kDisplayCells = kDisplayColumns * kDisplayRows;
+
+struct SharedDisplay {
+    std::atomic<std::uint32_t> sequence;
+    // Per cell: the character shown (a UTF-16 code unit) in the low half,
+    // the attribute in the high half.
+    std::uint32_t cells[kDisplayCells];
+};
+// The page reads the words at these offsets.
+static_assert(offsetof(SharedDisplay, cells) == 4, "the cells follow the sequence number");
+static_assert(sizeof(std::atomic<std::uint32_t>) == 4, "the sequence number is one word");
+
+// What the page shows for a stored code unit: 0 as a space, the control
+// codes as their code page 437 pictures, and as U+FFFD what cannot stand in
+// a cell alone (C1 controls, lone surrogates).
+std::uint16_t DisplayedCodeUnit(WCHAR unit);
+
+// Writes the kDisplayCells cells, row by row, as the displayed picture.
+void PublishPicture(SharedDisplay& display, const CHAR_INFO* cells);

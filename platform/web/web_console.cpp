@@ -1,0 +1,120 @@
+// The console calls over the page: screen buffers are cell arrays of this
+// file, the displayed one is published to the page whenever it changes, and
+// input records come from the page's ring.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/console_api.h"
+#include "platform/web/page_link.h"
+#include "platform/console_stand_in.h"
+
+namespace {
+
+struct Picture {
+    bool used;
+    CHAR_INFO cells[kDisplayCells];
+};
+
+// The Console makes two; a few more cost little and keep a stray extra
+// buffer from failing.
+Picture pictures[8];
+Picture* displayed = nullptr;
+
+HANDLE InvalidHandle() {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+}
+
+// A stray handle is refused, not used.
+Picture* PictureOf(HANDLE handle) {
+    for (Picture& picture : pictures) {
+        if (&picture == handle && picture.used) {
+            return &picture;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HANDLE GetStdHandle(DWORD stdHandle) {
+    return StdHandle(stdHandle);
+}
+
+BOOL SetConsoleMode(HANDLE consoleHandle, DWORD) {
+    return consoleHandle == StdHandle(STD_INPUT_HANDLE) ? TRUE : FALSE;
+}
+
+// The page has no close button of its own to report: closing the tab ends
+// the program with it.
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL) {
+    return TRUE;
+}
+
+HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
+    for (Picture& picture : pictures) {
+        if (!picture.used) {
+            picture.used = true;
+            // A new screen buffer is blank, grey on black.
+            std::fill(std::begin(picture.cells), std::end(picture.cells), CHAR_INFO{{L' '}, 0x07});
+            return &picture;
+        }
+    }
+    return InvalidHandle();
+}
+
+BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
+                         COORD bufferCoord, SMALL_RECT* writeRegion) {
+    Picture* picture = PictureOf(consoleOutput);
+    if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
+        return FALSE;
+    }
+    WriteRegion(picture->cells, kDisplayColumns, kDisplayRows, buffer, bufferSize, bufferCoord,
+                *writeRegion);
+    if (picture == displayed) {
+        PublishPicture(PageDisplay(), picture->cells);
+    }
+    return TRUE;
+}
+
+BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
+    Picture* picture = PictureOf(consoleOutput);
+    if (picture == nullptr) {
+        return FALSE;
+    }
+    displayed = picture;
+    PublishPicture(PageDisplay(), picture->cells);
+    return TRUE;
+}
+
+// The page keeps showing a closed buffer's last picture.
+BOOL CloseHandle(HANDLE object) {
+    Picture* picture = PictureOf(object);
+    if (picture == nullptr) {
+        return FALSE;
+    }
+    picture->used = false;
+    if (picture == displayed) {
+        displayed = nullptr;
+    }
+    return TRUE;
+}
+
+BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
+    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || numberOfEvents == nullptr) {
+        return FALSE;
+    }
+    *numberOfEvents = WaitingEvents(PageInput());
+    return TRUE;
+}
+
+// Takes what is waiting, up to `length`; the Console asks only for what it
+// was told is there, so this never has to wait.
+BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
+                       DWORD* numberOfEventsRead) {
+    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || buffer == nullptr ||
+        numberOfEventsRead == nullptr) {
+        return FALSE;
+    }
+    *numberOfEventsRead = TakeEvents(PageInput(), buffer, length);
+    return TRUE;
+}

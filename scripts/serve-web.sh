@@ -1,0 +1,20 @@
+#!/bin/sh
+# sh scripts/serve-web.sh OUT_DIR [PORT]: serves a site made by
+# scripts/package-web.sh on http://127.0.0.1:PORT/ (8000 unless given; 0
+# picks a free port), with the cross-origin isolation headers without which
+# the page cannot share memory with the program's thread.
+set -eu
+cd "$1"
+exec python3 -u -c '
+import http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
+print(f"serve-web: http://127.0.0.1:{server.server_port}/", flush=True)
+server.serve_forever()
+' "${2:-8000}"

@@ -1,0 +1,14 @@
+#!/bin/sh
+# The browser stage: builds the web program, packages the scenario games of
+# tests/web/games and the examples as sites, serves them with
+# scripts/serve-web.sh and plays them in headless chromium.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+sh "$root/scripts/build-web.sh" >/dev/null
+. "$root/scripts/web-sites.sh"
+for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
+    [ -f "$game/FilesToLoad.lua" ] || continue
+    GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$game" "$work/sites/$(basename "$game")" >/dev/null
+done
+serve_sites "$work/sites"
+node "$root/tests/web/browser_test.mjs" "$base" "$work/sites"

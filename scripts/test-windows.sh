@@ -1,0 +1,52 @@
+#!/bin/sh
+# Builds and packs the Windows program, then runs it under Wine through the
+# driver of tests/windows, which starts gridhost.exe in each scenario folder
+# with a console of its own, reads that console's picture, writes its input,
+# reads the program's debugger output, answers its message boxes and checks
+# its exit status; the examples run from the unpacked package.
+#
+# Wine runs in a prefix of its own in build-windows/wine (made the first
+# time, about 700 MB), without X (the null graphics driver: message boxes
+# are windows all the same), without a terminal and without add-on offers.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${GRIDHOST_WINDOWS_BUILD_DIR:-$root/build-windows}"
+start=$(date +%s)
+sh "$root/scripts/package-windows.sh" >/dev/null
+
+loader=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+WINEPREFIX="$build/wine/prefix"
+WINEDLLOVERRIDES="mscoree,mshtml="
+WINEDEBUG=-all
+export WINEPREFIX WINEDLLOVERRIDES WINEDEBUG
+unset DISPLAY WAYLAND_DISPLAY LUA_PATH LUA_CPATH
+if [ ! -f "$WINEPREFIX/.gridhost-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    "$loader" wineboot --init >"$build/wine/wineboot.log" 2>&1
+    "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$build/wine/wineboot.log" 2>&1
+    "$wineserver" -w
+    touch "$WINEPREFIX/.gridhost-ready"
+fi
+
+# A fresh copy of the scenarios (the driver writes into it) and the package.
+run="$build/wine/run"
+rm -rf "$run"
+mkdir -p "$run/package"
+cp -R "$root/tests/windows/scenarios" "$run/scenarios"
+(cd "$run/package" && python3 -m zipfile -e "$root/dist/gridhost-windows-x86_64.zip" .)
+package="$run/package/gridhost-windows-x86_64"
+
+windows_path() {
+    printf 'Z:%s' "$1" | tr '/' '\\'
+}
+status=0
+"$loader" "$build/gridhost_wine_driver.exe" \
+    "$(windows_path "$build/gridhost.exe")" "$(windows_path "$run/scenarios")" "$(windows_path "$run")" \
+    "$(windows_path "$package/gridhost.exe")" "$(windows_path "$package/examples")" "$@" </dev/null ||
+    status=$?
+"$wineserver" -k 2>/dev/null || true
+echo "wine stage: $(($(date +%s) - start)) s"
+exit $status

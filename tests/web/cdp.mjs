@@ -1,0 +1,187 @@
+// A small DevTools protocol client over a WebSocket of our own, the Debian
+// chromium it drives (headless, a fresh profile, nothing downloaded), and a
+// page of it with the few operations the browser tests and measurements use.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { WebSocketClient } from "./websocket.mjs";
+
+export const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+class Connection {
+  constructor(socket) {
+    this.socket = socket;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = new Set();
+    socket.addEventListener("message", (message) => {
+      const data = JSON.parse(message.data);
+      if (data.id !== undefined) {
+        const waiter = this.pending.get(data.id);
+        this.pending.delete(data.id);
+        if (data.error) {
+          waiter.reject(new Error(`${waiter.method}: ${data.error.message}`));
+        } else {
+          waiter.resolve(data.result);
+        }
+      } else {
+        for (const listener of this.listeners) listener(data);
+      }
+    });
+  }
+
+  Send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    this.socket.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject, method }));
+  }
+}
+
+export async function LaunchChromium() {
+  const profile = mkdtempSync(join(tmpdir(), "gridhost-chromium-"));
+  const args = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    `--user-data-dir=${profile}`, "--remote-debugging-port=0", "about:blank",
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const child = spawn("chromium", args, { stdio: ["ignore", "ignore", "pipe"] });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  const address = await new Promise((resolve, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error("chromium did not start:\n" + text)), 30000);
+    child.stderr.on("data", (chunk) => {
+      text += chunk;
+      const match = text.match(/DevTools listening on (ws:\/\/\S+)/);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    child.on("exit", (code) => reject(new Error(`chromium exited (${code}):\n${text}`)));
+  });
+  const socket = new WebSocketClient(address);
+  await new Promise((resolve, reject) => {
+    socket.addEventListener("open", resolve);
+    socket.addEventListener("error", () => reject(new Error("no DevTools connection")));
+  });
+  const connection = new Connection(socket);
+  return {
+    connection,
+    async Close() {
+      await Promise.race([connection.Send("Browser.close").catch(() => {}), Sleep(3000)]);
+      socket.close();
+      await Promise.race([exited, Sleep(5000)]);
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill();
+        await exited;
+      }
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    },
+  };
+}
+
+export class Page {
+  static async Open(browser, url, metrics = { width: 1024, height: 700, deviceScaleFactor: 1 }) {
+    const connection = browser.connection;
+    const { targetId } = await connection.Send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await connection.Send("Target.attachToTarget", { targetId, flatten: true });
+    const page = new Page(connection, targetId, sessionId);
+    await page.Send("Runtime.enable");
+    await page.Send("Page.enable");
+    await page.Resize(metrics);
+    await page.Send("Page.navigate", { url });
+    return page;
+  }
+
+  constructor(connection, targetId, sessionId) {
+    this.connection = connection;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.console = [];
+    this.errors = [];
+    this.listener = (event) => {
+      if (event.sessionId !== sessionId) return;
+      if (event.method === "Runtime.consoleAPICalled") {
+        this.console.push(event.params.args.map((arg) => arg.value).join(" "));
+      } else if (event.method === "Runtime.exceptionThrown") {
+        this.errors.push(event.params.exceptionDetails);
+      }
+    };
+    connection.listeners.add(this.listener);
+  }
+
+  Send(method, params = {}) {
+    return this.connection.Send(method, params, this.sessionId);
+  }
+
+  async Close() {
+    this.connection.listeners.delete(this.listener);
+    await this.connection.Send("Target.closeTarget", { targetId: this.targetId });
+  }
+
+  Resize(metrics) {
+    return this.Send("Emulation.setDeviceMetricsOverride", { mobile: false, ...metrics });
+  }
+
+  async Evaluate(expression) {
+    const reply = await this.Send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (reply.exceptionDetails) {
+      throw new Error(`${expression}: ${reply.exceptionDetails.exception?.description ?? reply.exceptionDetails.text}`);
+    }
+    return reply.result.value;
+  }
+
+  // Polls `expression` until it is truthy; returns its value.
+  async WaitFor(expression, what, timeout = 15000) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await this.Evaluate(expression).catch(() => undefined);
+      if (value) return value;
+      if (Date.now() > end) {
+        throw new Error(`timed out waiting for ${what}; status: ` + (await this.Status()).text);
+      }
+      await Sleep(25);
+    }
+  }
+
+  Status() {
+    return this.Evaluate(`(() => { const s = document.getElementById("status");
+      return { state: s.dataset.state, exit: s.dataset.exitStatus, text: s.textContent }; })()`);
+  }
+
+  // The text of the grid, row by row.
+  Rows() {
+    return this.Evaluate(`[...document.getElementById("grid").children].map((row) => row.textContent)`);
+  }
+
+  // A point of the window in cell (column, row), 0-based: its middle, or
+  // with `edge` "first" or "last" the first or last whole pixel inside it
+  // (mouse events carry whole pixels).
+  CellPoint(column, row, edge = "middle") {
+    return this.Evaluate(`(() => { const b = document.getElementById("grid").getBoundingClientRect();
+      const w = b.width / 80, h = b.height / 25;
+      const at = (start, size) => ${JSON.stringify(edge)} === "first" ? Math.floor(start) + 1
+        : ${JSON.stringify(edge)} === "last" ? Math.ceil(start + size) - 1 : start + size / 2;
+      return { x: at(b.left + ${column} * w, w), y: at(b.top + ${row} * h, h) }; })()`);
+  }
+
+  Mouse(type, point, button = "none", buttons = 0) {
+    return this.Send("Input.dispatchMouseEvent", { type, x: point.x, y: point.y, button, buttons, clickCount: 1 });
+  }
+
+  Key(type, key, autoRepeat = false) {
+    const keys = {
+      Enter: { code: "Enter", windowsVirtualKeyCode: 13, text: "\r" },
+      Escape: { code: "Escape", windowsVirtualKeyCode: 27 },
+      " ": { code: "Space", windowsVirtualKeyCode: 32, text: " " },
+    };
+    const { text, ...rest } = keys[key];
+    return this.Send("Input.dispatchKeyEvent", {
+      type: type === "keyDown" && text ? "keyDown" : type === "keyDown" ? "rawKeyDown" : "keyUp",
+      key, ...rest, nativeVirtualKeyCode: rest.windowsVirtualKeyCode, autoRepeat,
+      ...(type === "keyDown" && text ? { text, unmodifiedText: text } : {}),
+    });
+  }
+}

@@ -1,0 +1,2 @@
+-- A syntax error: the start file cannot be loaded.
+function Update(

@@ -1,0 +1,2 @@
+-- Loaded from outside the game's folder, as examples/common is.
+SharedHelperLoaded = true

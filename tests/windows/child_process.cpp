@@ -1,0 +1,173 @@
+#include "tests/windows/child_process.h"
+
+#include <cstdio>
+#include <vector>
+
+ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& directory,
+                           const wchar_t* environment)
+    : processId(0),
+      program(program),
+      directory(directory),
+      environment(environment),
+      started(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      thread(nullptr),
+      process(nullptr),
+      writes(0),
+      exitCode(STILL_ACTIVE) {
+    InitializeCriticalSection(&lock);
+    // A debugger's events go to the thread that started the process, so
+    // that thread starts it and then serves its events until it ends.
+    thread = CreateThread(nullptr, 0, DebugLoop, this, 0, nullptr);
+    WaitForSingleObject(started, INFINITE);
+}
+
+ChildProcess::~ChildProcess() {
+    if (thread != nullptr) {
+        Terminate();
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    if (process != nullptr) {
+        CloseHandle(process);
+    }
+    CloseHandle(started);
+    DeleteCriticalSection(&lock);
+}
+
+DWORD WINAPI ChildProcess::DebugLoop(void* self) {
+    static_cast<ChildProcess*>(self)->RunDebugLoop();
+    return 0;
+}
+
+void ChildProcess::RunDebugLoop() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::vector<wchar_t> commandLine(program.begin(), program.end());
+    commandLine.insert(commandLine.begin(), L'"');
+    commandLine.push_back(L'"');
+    commandLine.push_back(L'\0');
+    const DWORD flags = CREATE_NEW_CONSOLE | DEBUG_ONLY_THIS_PROCESS | CREATE_UNICODE_ENVIRONMENT;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
+                        const_cast<wchar_t*>(environment), directory.c_str(), &startup, &info)) {
+        std::fprintf(stderr, "CreateProcess failed: %lu\n", GetLastError());
+        SetEvent(started);
+        return;
+    }
+    process = info.hProcess;
+    CloseHandle(info.hThread);
+    processId = info.dwProcessId;
+    SetEvent(started);
+
+    for (;;) {
+        DEBUG_EVENT event{};
+        if (!WaitForDebugEvent(&event, INFINITE)) {
+            break;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (event.u.CreateProcessInfo.hFile != nullptr) {
+                CloseHandle(event.u.CreateProcessInfo.hFile);
+            }
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile != nullptr) {
+                CloseHandle(event.u.LoadDll.hFile);
+            }
+            break;
+        case OUTPUT_DEBUG_STRING_EVENT: {
+            const OUTPUT_DEBUG_STRING_INFO& text = event.u.DebugString;
+            std::string bytes;
+            if (!text.fUnicode && text.nDebugStringLength > 0) {
+                bytes.resize(text.nDebugStringLength);
+                SIZE_T read = 0;
+                ReadProcessMemory(process, text.lpDebugStringData, &bytes[0], bytes.size(), &read);
+                bytes.resize(read);
+                // The length counts the terminating zero.
+                if (!bytes.empty() && bytes.back() == '\0') {
+                    bytes.pop_back();
+                }
+            }
+            EnterCriticalSection(&lock);
+            output += bytes;
+            ++writes;
+            LeaveCriticalSection(&lock);
+            break;
+        }
+        case EXCEPTION_DEBUG_EVENT: {
+            const EXCEPTION_DEBUG_INFO& exception = event.u.Exception;
+            if (exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+                status = DBG_EXCEPTION_NOT_HANDLED;
+                if (!exception.dwFirstChance) {
+                    char line[64];
+                    std::snprintf(line, sizeof line, "unhandled exception 0x%08lx\n",
+                                  exception.ExceptionRecord.ExceptionCode);
+                    EnterCriticalSection(&lock);
+                    crashes += line;
+                    LeaveCriticalSection(&lock);
+                }
+            }
+            break;
+        }
+        case EXIT_PROCESS_DEBUG_EVENT:
+            EnterCriticalSection(&lock);
+            exitCode = event.u.ExitProcess.dwExitCode;
+            LeaveCriticalSection(&lock);
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+            break;
+        }
+    }
+}
+
+std::string ChildProcess::DebugOutput() {
+    EnterCriticalSection(&lock);
+    std::string copy = output;
+    LeaveCriticalSection(&lock);
+    return copy;
+}
+
+int ChildProcess::DebugWrites() {
+    EnterCriticalSection(&lock);
+    const int count = writes;
+    LeaveCriticalSection(&lock);
+    return count;
+}
+
+bool ChildProcess::WaitForDebugOutput(const std::string& text, DWORD milliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+        if (DebugOutput().find(text) != std::string::npos) {
+            return true;
+        }
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(10);
+    }
+}
+
+bool ChildProcess::WaitForExit(DWORD milliseconds) {
+    if (thread == nullptr || WaitForSingleObject(thread, milliseconds) != WAIT_OBJECT_0) {
+        return false;
+    }
+    return true;
+}
+
+std::string ChildProcess::Crashes() {
+    EnterCriticalSection(&lock);
+    std::string copy = crashes;
+    LeaveCriticalSection(&lock);
+    return copy;
+}
+
+void ChildProcess::Terminate() {
+    if (process != nullptr && WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 255);
+    }
+}

@@ -1,0 +1,37 @@
+// The console of another process, as this process sees it once attached:
+// the picture of its displayed screen buffer and its input queue.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+class ConsoleView {
+public:
+    // Attaches to the console of `processId`, leaving any console of ours.
+    explicit ConsoleView(DWORD processId);
+    ~ConsoleView();
+    ConsoleView(const ConsoleView&) = delete;
+    ConsoleView& operator=(const ConsoleView&) = delete;
+
+    bool Attached() const { return attached; }
+    // The 80 x 25 cells of the screen buffer displayed now; empty when it
+    // cannot be read.
+    std::vector<CHAR_INFO> Screen();
+    // Appends records to the console's input queue.
+    bool Write(const std::vector<INPUT_RECORD>& records);
+
+private:
+    bool attached;
+};
+
+INPUT_RECORD KeyRecord(WORD virtualKey, bool down);
+// A mouse record at cell (x, y), 0-based, with the button state and flags.
+INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags);
+// Row `row` of a picture as text, one character a cell (code units above
+// 126 and below 32 as '?').
+std::string RowText(const std::vector<CHAR_INFO>& screen, int row);

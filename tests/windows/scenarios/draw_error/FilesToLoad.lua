@@ -1,0 +1,5 @@
+function Update() WriteDebug("update") end
+
+function Draw()
+    DrawSquare(1, 1, "x", Colors.White)
+end

@@ -1,0 +1,2 @@
+function Update() error(42, 0) end
+function Draw() end

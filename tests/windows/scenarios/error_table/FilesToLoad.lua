@@ -1,0 +1,2 @@
+function Update() error({}) end
+function Draw() end

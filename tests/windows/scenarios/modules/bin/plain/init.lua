@@ -1,0 +1,1 @@
+return "init.lua of a folder beside the program"

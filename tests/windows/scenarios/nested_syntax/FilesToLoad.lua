@@ -1,0 +1,1 @@
+LoadFile("outer.lua")

@@ -1,0 +1,1 @@
+LoadFile("inner.lua")

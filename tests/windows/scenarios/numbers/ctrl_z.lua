@@ -1,0 +1,1 @@
+WriteDebug("read up to the Ctrl-Z") this is not Lua

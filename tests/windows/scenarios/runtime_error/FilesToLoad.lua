@@ -1,0 +1,5 @@
+LoadFile("broken.lua")
+
+function Draw()
+    WriteDebug("draw")
+end

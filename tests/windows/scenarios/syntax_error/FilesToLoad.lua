@@ -1,0 +1,3 @@
+function Update() end
+function Draw() WriteDebug("draw") end
+x = = 1
