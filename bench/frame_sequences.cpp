@@ -1,6 +1,7 @@
 #include "bench/frame_sequences.h"
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -72,7 +73,7 @@ FrameSequence Life() {
     for (int i = 0; i < 600; ++i) {
         step();
     }
-    FrameSequence sequence{"life", {}};
+    FrameSequence sequence{"life", {}, {}};
     for (int frame = 0; frame <= kFramesPerSequence; ++frame) {
         Picture picture = Cleared();
         for (int i = 0; i < kGridCells; ++i) {
@@ -89,7 +90,7 @@ FrameSequence Life() {
 // A screen of text whose colours all change every frame, as when a game
 // flashes its board: every cell is rewritten, its character unchanged.
 FrameSequence ColourChange() {
-    FrameSequence sequence{"colour_change", {}};
+    FrameSequence sequence{"colour_change", {}, {}};
     for (int frame = 0; frame <= kFramesPerSequence; ++frame) {
         const WORD background = static_cast<WORD>(frame % 8);
         const WORD foreground = static_cast<WORD>(8 + (frame + 3) % 8);
@@ -115,7 +116,7 @@ FrameSequence OneCell() {
                 Attribute(static_cast<WORD>(random.Next(16)), static_cast<WORD>(random.Next(8))));
         }
     }
-    FrameSequence sequence{"one_cell", {picture}};
+    FrameSequence sequence{"one_cell", {picture}, {}};
     for (int frame = 1; frame <= kFramesPerSequence; ++frame) {
         const int x = static_cast<int>(random.Next(kGridWidth));
         const int y = static_cast<int>(random.Next(kGridHeight));
@@ -129,7 +130,7 @@ FrameSequence OneCell() {
 // and one row at a time.
 FrameSequence Sprite() {
     static const char* const kShape[4] = {" /##\\ ", "|o  o|", "| -- |", " \\__/ "};
-    FrameSequence sequence{"sprite", {}};
+    FrameSequence sequence{"sprite", {}, {}};
     int x = 3;
     int y = 2;
     int dx = 1;
@@ -182,7 +183,7 @@ FrameSequence ScrollingText() {
     for (int i = 0; i < kGridHeight; ++i) {
         newLine();
     }
-    FrameSequence sequence{"scrolling_text", {}};
+    FrameSequence sequence{"scrolling_text", {}, {}};
     for (int frame = 0; frame <= kFramesPerSequence; ++frame) {
         Picture picture = Cleared();
         const std::size_t first = lines.size() - kGridHeight;
@@ -198,8 +199,104 @@ FrameSequence ScrollingText() {
     return sequence;
 }
 
+// Every cell a random character in random colours.
+Picture RandomCells(Random& random) {
+    Picture picture = Cleared();
+    for (int y = 0; y < kGridHeight; ++y) {
+        for (int x = 0; x < kGridWidth; ++x) {
+            Put(picture, x, y, static_cast<char>('!' + random.Next(94)),
+                Attribute(static_cast<WORD>(random.Next(16)), static_cast<WORD>(random.Next(8))));
+        }
+    }
+    return picture;
+}
+
+// A game board: a frame of walls, dotted floor, a few pieces.
+Picture Board(Random& random) {
+    Picture picture = Cleared();
+    for (int y = 0; y < kGridHeight; ++y) {
+        for (int x = 0; x < kGridWidth; ++x) {
+            const bool wall = x == 0 || y == 0 || x == kGridWidth - 1 || y == kGridHeight - 1;
+            Put(picture, x, y, wall ? '#' : '.', wall ? Attribute(kGray, kDarkBlue) : Attribute(kDarkGreen, kBlack));
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        Put(picture, 1 + static_cast<int>(random.Next(kGridWidth - 2)), 1 + static_cast<int>(random.Next(kGridHeight - 2)),
+            static_cast<char>('A' + random.Next(26)), Attribute(kYellow, kBlack));
+    }
+    return picture;
+}
+
+void PutText(Picture& picture, int y, const std::string& text, WORD attributes) {
+    const int x = (kGridWidth - static_cast<int>(text.size())) / 2;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        Put(picture, x + static_cast<int>(i), y, text[i], attributes);
+    }
+}
+
+// Each measured frame follows an unmeasured one that fills the screen.
+void AddSetUp(FrameSequence& sequence, const Picture& setUp, const Picture& measured) {
+    if (sequence.pictures.empty()) {
+        sequence.pictures.push_back(Cleared());
+        sequence.measured.push_back(false);
+    }
+    sequence.pictures.push_back(setUp);
+    sequence.measured.push_back(false);
+    sequence.pictures.push_back(measured);
+    sequence.measured.push_back(true);
+}
+
+FrameSequence BlankAfterBusy() {
+    // Clear()'s black, and a coloured blank now and then.
+    static const WORD kBackgrounds[] = {kBlack, kBlack, kDarkBlue, kBlack, kGray};
+    Random random{31};
+    FrameSequence sequence{"blank_after_busy", {}, {}};
+    for (int frame = 0; frame < kFramesPerSequence; ++frame) {
+        Picture blank = Cleared();
+        for (CHAR_INFO& cell : blank) {
+            cell.Attributes = Attribute(kBlack, kBackgrounds[frame % 5]);
+        }
+        AddSetUp(sequence, frame % 2 == 0 ? RandomCells(random) : Board(random), blank);
+    }
+    return sequence;
+}
+
+FrameSequence GameOver() {
+    Random random{45};
+    FrameSequence sequence{"game_over", {}, {}};
+    for (int frame = 0; frame < kFramesPerSequence; ++frame) {
+        Picture over = Cleared();
+        PutText(over, 10, "G A M E   O V E R", Attribute(kYellow, kBlack));
+        PutText(over, 12, "Score: " + std::to_string(1000 + random.Next(90000)), Attribute(kWhite, kBlack));
+        PutText(over, 14, "Press Enter to play again, Escape to leave", Attribute(kGray, kBlack));
+        AddSetUp(sequence, Board(random), over);
+    }
+    return sequence;
+}
+
+FrameSequence RandomFrames() {
+    Random random{58};
+    FrameSequence sequence{"random_cells", {}, {}};
+    for (int frame = 0; frame <= kFramesPerSequence; ++frame) {
+        sequence.pictures.push_back(RandomCells(random));
+    }
+    return sequence;
+}
+
 }  // namespace
+
+std::size_t FrameSequence::MeasuredCount() const {
+    std::size_t count = 0;
+    for (std::size_t f = 0; f < pictures.size(); ++f) {
+        count += Measured(f) ? 1 : 0;
+    }
+    return count;
+}
 
 std::vector<FrameSequence> RecordedSequences() {
     return {Life(), ColourChange(), OneCell(), Sprite(), ScrollingText()};
+}
+
+std::vector<FrameSequence> ClearingSequences() {
+    return {BlankAfterBusy(), GameOver(), RandomFrames()};
 }

@@ -1,7 +1,8 @@
 // The recorded frame sequences that the wire benchmarks replay: pictures
 // of 80 x 25 console cells as a script would leave them after each Draw.
-// The first picture is the start (shown before measuring); every later one
-// is a measured frame.
+// The first picture is the start (shown before measuring); of the later
+// ones, those marked measured are the measured frames, the others set the
+// screen up for the next.
 #pragma once
 
 #include <string>
@@ -18,8 +19,16 @@ using Picture = std::vector<CHAR_INFO>;
 struct FrameSequence {
     std::string name;
     std::vector<Picture> pictures;
+    std::vector<bool> measured;  // empty: every picture after the first
+
+    bool Measured(std::size_t frame) const { return frame > 0 && (measured.empty() || measured[frame]); }
+    std::size_t MeasuredCount() const;
 };
 
 // Game of Life in its steady state, a full-screen colour change, one
 // changed cell, a moving sprite and scrolling text; the same every run.
 std::vector<FrameSequence> RecordedSequences();
+// Whole-screen changes: a blank of one colour after a busy picture, a
+// game-over screen (a blank with a few lines of text) after one, and
+// pictures of random cells.
+std::vector<FrameSequence> ClearingSequences();

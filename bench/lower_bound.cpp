@@ -228,11 +228,71 @@ int ColourBytes(WORD from, WORD to) {
     return codes == 0 ? 0 : bytes + codes - 1;  // the separators
 }
 
-WireLowerBound::WireLowerBound(int terminalColumns)
-    : terminalColumns(terminalColumns), known(false), cursorColumn(0), cursorRow(0), attributes(0) {}
+WireLowerBound::WireLowerBound(int terminalColumns, int terminalRows)
+    : terminalColumns(terminalColumns),
+      terminalRows(terminalRows),
+      restingRow(-1),
+      known(false),
+      cursorColumn(0),
+      cursorRow(0),
+      attributes(0) {}
 
 std::size_t WireLowerBound::Frame(const CHAR_INFO* before, const CHAR_INFO* after, int width,
                                   int height, std::string* bytes) {
+    std::size_t count = Draw(before, after, width, height, bytes);
+    if (known && restingRow >= 0 && cursorRow != restingRow) {
+        const std::string move = CursorMove(cursorColumn, cursorRow, cursorColumn, restingRow);
+        count += move.size();
+        if (bytes != nullptr) {
+            *bytes += move;
+        }
+        cursorRow = restingRow;
+    }
+    return count;
+}
+
+std::size_t WireLowerBound::Draw(const CHAR_INFO* before, const CHAR_INFO* after, int width,
+                                 int height, std::string* bytes) {
+    if (!known || width != terminalColumns || height != terminalRows) {
+        return Cheapest(before, after, width, height, bytes);
+    }
+    // The blank that most cells of the picture are; erased cells take
+    // neither reverse video nor underline.
+    const int count = width * height;
+    std::vector<int> blanks(256, 0);
+    for (int i = 0; i < count; ++i) {
+        const WCHAR unit = after[i].Char.UnicodeChar;
+        if ((unit == L' ' || unit == 0) && (after[i].Attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) == 0) {
+            ++blanks[after[i].Attributes & 0xFF];
+        }
+    }
+    const WORD blank = static_cast<WORD>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    const std::vector<CHAR_INFO> cleared(static_cast<std::size_t>(count), CHAR_INFO{{L' '}, blank});
+    // Both ways from the same start; ED leaves the cursor where it is.
+    const int startColumn = cursorColumn;
+    const int startRow = cursorRow;
+    const WORD startAttributes = attributes;
+    const std::size_t direct = Cheapest(before, after, width, height, nullptr);
+    cursorColumn = startColumn;
+    cursorRow = startRow;
+    attributes = blank;
+    const std::size_t prefix = static_cast<std::size_t>(ColourBytes(startAttributes, blank)) + 4;
+    const std::size_t viaClear = prefix + Cheapest(cleared.data(), after, width, height, nullptr);
+    cursorColumn = startColumn;
+    cursorRow = startRow;
+    if (viaClear < direct) {
+        if (bytes != nullptr) {
+            *bytes += Colour(startAttributes, blank, true) + "\x1b[2J";
+        }
+        attributes = blank;
+        return prefix + Cheapest(cleared.data(), after, width, height, bytes);
+    }
+    attributes = startAttributes;
+    return Cheapest(before, after, width, height, bytes);
+}
+
+std::size_t WireLowerBound::Cheapest(const CHAR_INFO* before, const CHAR_INFO* after, int width,
+                                     int height, std::string* bytes) {
     const int count = width * height;
     // nextChanged[i]: the first changed cell at or after i (count if none).
     std::vector<int> nextChanged(static_cast<std::size_t>(count) + 1, count);

@@ -4,8 +4,12 @@
 // cheaper than moving past it), cells are written left to right and top
 // to bottom, and between them go the shortest cursor moves and colour
 // codes of the ECMA-48 repertoire that terminals share (CUP, CUF, CUB,
-// CUD, CHA, VPA, CR, LF, BS and SGR). Erasing and repeating codes are not
-// credited: the bound is "what must change", not a compression of it.
+// CUD, CHA, VPA, CR, LF, BS and SGR). Where the grid is the whole terminal
+// a frame may also begin by erasing the display (ED) in the colours of the
+// picture's most common blank, then write what differs from that. Other
+// erasing and repeating codes are not credited: the bound is "what must
+// change", not a compression of it. A frame may have to end with the
+// cursor on a given row, as ours rests there.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +20,12 @@
 
 class WireLowerBound {
 public:
-    // `terminalColumns` wide, the grid at the top left; autowrap off.
-    explicit WireLowerBound(int terminalColumns);
+    // `terminalColumns` x `terminalRows`, the grid at the top left;
+    // autowrap off.
+    WireLowerBound(int terminalColumns, int terminalRows);
+
+    // The row every frame ends on (-1: anywhere).
+    void SetRestingRow(int row) { restingRow = row; }
 
     // Bytes of the cheapest frame from `before` to `after` (grid `width` x
     // `height`), starting where the previous frame left the cursor and the
@@ -28,6 +36,12 @@ public:
                       std::string* bytes = nullptr);
 
 private:
+    std::size_t Draw(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height,
+                     std::string* bytes);
+    // The cheapest frame that writes what differs from `before`.
+    std::size_t Cheapest(const CHAR_INFO* before, const CHAR_INFO* after, int width, int height,
+                         std::string* bytes);
+
     // How the cheapest way to cell i got there: from the cell before it,
     // or by a move from just after cell `origin` (-1: the frame's start).
     struct Step {
@@ -38,6 +52,8 @@ private:
     void AppendFrame(const CHAR_INFO* after, int width, int end, std::string& bytes) const;
 
     int terminalColumns;
+    int terminalRows;
+    int restingRow;
     bool known;
     int cursorColumn;
     int cursorRow;

@@ -17,8 +17,15 @@ short CursesColour(int index) {
 
 }  // namespace
 
-NcursesRenderer::NcursesRenderer(int terminalFd, const char* terminalType)
-    : output(fdopen(dup(terminalFd), "w")), input(fdopen(dup(terminalFd), "r")), terminal(nullptr) {
+// Console attribute 0 (black on black) as a pair where pair 0 is the
+// terminal's own colours.
+constexpr short kBlackPair = 256;
+
+NcursesRenderer::NcursesRenderer(int terminalFd, const char* terminalType, bool defaultColours)
+    : output(fdopen(dup(terminalFd), "w")),
+      input(fdopen(dup(terminalFd), "r")),
+      terminal(nullptr),
+      defaultColours(defaultColours) {
     terminal = newterm(terminalType, output, input);
     set_term(terminal);
     raw();
@@ -32,7 +39,12 @@ NcursesRenderer::NcursesRenderer(int terminalFd, const char* terminalType)
     start_color();
     // Colour pair n is the console attribute n: foreground + 16 x
     // background; pair 0, which curses fixes, is made black on black.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    if (defaultColours) {
+        use_default_colors();
+        init_pair(kBlackPair, COLOR_BLACK, COLOR_BLACK);
+    } else {
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    }
     for (int attribute = 1; attribute < 256; ++attribute) {
         init_pair(static_cast<short>(attribute), CursesColour(attribute & 15),
                   CursesColour(attribute >> 4));
@@ -54,7 +66,13 @@ void NcursesRenderer::Put(const CHAR_INFO* cells, int width, int height) {
             const CHAR_INFO& cell = cells[row * width + column];
             const wchar_t character = cell.Char.UnicodeChar == 0 ? L' ' : cell.Char.UnicodeChar;
             const int pair = cell.Attributes & 0xFF;
-            if (character < 0x80) {
+            if (defaultColours) {
+                // Pairs past 255 do not fit in a chtype.
+                const wchar_t text[2] = {character, L'\0'};
+                cchar_t wide;
+                setcchar(&wide, text, A_NORMAL, pair == 0 ? kBlackPair : static_cast<short>(pair), nullptr);
+                mvadd_wch(row, column, &wide);
+            } else if (character < 0x80) {
                 mvaddch(row, column, static_cast<chtype>(character) | COLOR_PAIR(pair));
             } else {
                 const wchar_t text[2] = {character, L'\0'};

@@ -12,8 +12,12 @@ struct screen;
 
 class NcursesRenderer {
 public:
-    // Takes the terminal `terminalFd` (not owned) as `terminalType`.
-    NcursesRenderer(int terminalFd, const char* terminalType);
+    // Takes the terminal `terminalFd` (not owned) as `terminalType`. With
+    // `defaultColours`, the screen outside the grid keeps the terminal's
+    // own colours (use_default_colors) and the grid's black is a colour
+    // pair of its own; otherwise the terminal's colours are taken to be
+    // black on black, which the grid's black then is.
+    NcursesRenderer(int terminalFd, const char* terminalType, bool defaultColours = false);
     ~NcursesRenderer();
     NcursesRenderer(const NcursesRenderer&) = delete;
     NcursesRenderer& operator=(const NcursesRenderer&) = delete;
@@ -31,4 +35,5 @@ private:
     std::FILE* output;
     std::FILE* input;
     screen* terminal;
+    bool defaultColours;
 };

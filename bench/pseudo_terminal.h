@@ -1,15 +1,15 @@
-// A pseudo-terminal for a renderer to write into, with a thread that drains
-// and counts what reaches the other side, so that a writer never blocks on
-// a full buffer and every frame's bytes can be told apart.
+// A pseudo-terminal for a renderer to write into, read by a process of its
+// own as a terminal emulator reads it: a forked child drains the other side
+// and counts what comes through, so that a writer never blocks on a full
+// buffer, pays the kernel's real cost of waking a reader in another
+// process, and every frame's bytes can be told apart.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 
 class PseudoTerminal {
 public:
@@ -21,7 +21,8 @@ public:
 
     // The side a program uses as its terminal.
     int Terminal() const { return slave; }
-    // The side the terminal emulator would read from and type into.
+    // The side the terminal emulator types into (the reader process reads
+    // everything the terminal side writes).
     int Emulator() const { return master; }
 
     // Writes all of `bytes` to the terminal side.
@@ -34,20 +35,13 @@ public:
     bool Failed() const { return failed; }
 
 private:
-    void Drain();
-
     int master;
     int slave;
+    int counts;   // the reader's byte count at each marker, 8 bytes apiece
+    int control;  // closed to tell the reader to stop
+    pid_t reader;
+    std::uint64_t settled;  // the reader's count at the previous Settle
     bool failed;
-    std::mutex mutex;
-    std::condition_variable markerSeen;
-    std::uint64_t markers;       // markers seen by the drain thread
-    std::uint64_t bytes;         // bytes before the latest marker
-    std::uint64_t settledBytes;  // `bytes` at the previous Settle
-    // Copies of the terminal side may outlive this object (a program's
-    // standard streams), so the drain thread is told to stop.
-    std::atomic<bool> stopping;
-    std::thread drain;
 };
 
 // Writes all of `size` bytes, retrying short writes and EINTR; false on

@@ -19,7 +19,7 @@ def load(paths):
             for run in json.load(handle)["benchmarks"]:
                 if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
                     continue
-                name = re.sub(r"/(manual_time|iterations:\d+|real_time)", "", run["run_name"])
+                name = re.sub(r"/(manual_time|iterations:\d+|repeats:\d+|real_time)", "", run["run_name"])
                 runs[name] = run
     return runs
 
@@ -73,6 +73,11 @@ def main(paths):
          "Terminal/Frame/LifeRunningFloor", time_ns, ns)
     pair("  of which Draw alone vs empty loop", "Terminal/Frame/LifeRunningDrawOnly",
          "Terminal/Frame/LifeRunningFloor", time_ns, ns)
+    pair("Present, every cell new vs one write(2) of its bytes", "Terminal/Present/EveryCellNew",
+         "Terminal/Present/EveryCellNewWriteFloor", lambda run: time_ns(run, manual=True), ns, 1.5)
+    pair("  of which rendering alone vs that write(2)", "Terminal/Present/EveryCellNewRenderOnly",
+         "Terminal/Present/EveryCellNewWriteFloor",
+         lambda run: time_ns(run, manual=run["run_name"].endswith("manual_time")), ns)
     pair("PollInput, no events vs one poll(2)", "Terminal/PollInput/NoEvents",
          "Terminal/PollInput/NoEventsFloor", time_ns, ns)
     pair("PollInput, 100 events vs the one read(2) of them", "Terminal/PollInput/100Events",
@@ -85,10 +90,22 @@ def main(paths):
         ours = "Wire/Gridhost/" + sequence
         pair(f"{sequence}: bytes/frame vs ncurses", ours, "Wire/Ncurses/" + sequence,
              bytes_per_frame, "B", 1.0)
+        pair(f"{sequence}: bytes/frame less sync brackets vs ncurses", ours,
+             "Wire/Ncurses/" + sequence, without_sync, "B", 1.0)
+        pair(f"{sequence}: bytes/frame less sync brackets vs ncurses, default colours", ours,
+             "Wire/NcursesDefaultColours/" + sequence, without_sync, "B", 1.0)
         pair(f"{sequence}: bytes/frame vs lower bound", ours, "Wire/LowerBound/" + sequence,
              bytes_per_frame, "B", 1.25)
         pair(f"{sequence}: bytes/frame less sync brackets vs lower bound", ours,
              "Wire/LowerBound/" + sequence, without_sync, "B", 1.25)
+        pair(f"{sequence}: bytes/frame resting on the top row vs anywhere", ours,
+             "Wire/GridhostUnparked/" + sequence, bytes_per_frame, "B")
+        pair(f"{sequence}: bytes/frame less sync brackets, anywhere, vs its lower bound",
+             "Wire/GridhostUnparked/" + sequence, "Wire/LowerBoundUnparked/" + sequence,
+             without_sync, "B", 1.25)
+        pair(f"{sequence}: bytes/frame resting on the last row vs anywhere",
+             "Wire/GridhostRestingLast/" + sequence, "Wire/GridhostUnparked/" + sequence,
+             bytes_per_frame, "B")
         pair(f"{sequence}: renderer CPU/frame vs ncurses", ours, "Wire/Ncurses/" + sequence,
              per_frame, ns, 1.0)
         pair(f"{sequence}: renderer CPU/frame vs ncurses' refresh alone", ours,
@@ -108,6 +125,18 @@ def main(paths):
             verdict = f"{'<' if 'CPU' in label else '<='} {target:g}  {'met' if met else 'MISSED'}"
         print(f"{label:<{width}}  {a:>10.1f}{unit:>2}  {b:>10.1f}{unit:>2}  {ratio:>7.3f}  {verdict}")
 
+    latency = runs.get("Latency/MouseMoveToPicture")
+    if latency is not None:
+        print()
+        print("input to picture over a pseudo-terminal (a mouse move until the first whole frame")
+        print(f"that shows it, {latency['iterations']} moves at random moments; bound: one update")
+        print("step plus one frame, 20 + 33.3 ms):")
+        for counter, goal, what in [("median_ms", 30.0, "goal"), ("p95_ms", 50.0, "goal"),
+                                    ("worst_ms", 53.3, "bound")]:
+            value = latency[counter]
+            verdict = "met" if value <= goal else "MISSED"
+            print(f"  {counter[:-3]:<8} {value:>7.1f} ms  {what} <= {goal:g} ms  {verdict}")
+
     print()
     print("allocations (counting malloc/calloc/realloc/aligned allocation; operator new and")
     print("Lua's allocator go through them), target 0 unless noted:")
@@ -118,6 +147,7 @@ def main(paths):
         ("IdlePass", "allocs_in_loop_per_run", "in the loop, per run of ~5M passes and 10 updates"),
         ("Terminal/Frame/FullChanging", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Frame/LifeRunning", "allocs_per_iter", "per frame through the terminal"),
+        ("Terminal/Present/EveryCellNew", "allocs_per_iter", "per Present through the terminal"),
         ("Terminal/PollInput/NoEvents", "allocs_per_iter", "per poll"),
         ("Terminal/PollInput/100Events", "allocs_per_iter", "per poll; the record array, by design"),
     ] + [("Wire/Gridhost/" + s, "allocs_per_frame", "per rendered frame") for s in sequences]:

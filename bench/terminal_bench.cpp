@@ -1,12 +1,14 @@
 // The host over the real terminal stand-in, in a pseudo-terminal that
-// nobody answers: whole frames with Present, PollInput with no events and
-// with 100 waiting, each against its floor.
+// nobody answers but a reader process drains: whole frames with Present,
+// Present alone of a frame whose every cell is new, PollInput with no
+// events and with 100 waiting, each against its floor.
 #include <benchmark/benchmark.h>
 #include <ext/stdio_filebuf.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +20,15 @@
 #include "bench/pseudo_terminal.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
+#include "platform/terminal/renderer.h"
+#include "script/script_host.h"
 
 namespace {
 
 constexpr int kEvents = 100;
+// Larger than the grid, as most terminals are.
+constexpr int kTerminalColumns = 100;
+constexpr int kTerminalRows = 30;
 
 // 100 mouse movements without a button, in SGR form, ending at column 42,
 // row 7 (1-based).
@@ -107,6 +114,95 @@ void Read100EventsFloor(benchmark::State& state, const PseudoTerminal* terminal)
     }
 }
 
+// Present alone, of frames in which every cell's character changes (each
+// about 2 KB), timed from a drained terminal: the reader is waiting, as a
+// terminal emulator that keeps up is, and is woken by the write.
+void PresentEveryCellNew(benchmark::State& state, PseudoTerminal* terminal) {
+    ScriptBench bench;
+    bench.UseAsDraw("DrawFullChanging");
+    for (int i = 0; i < 2; ++i) {
+        bench.host.CallDraw();
+        bench.console.Present();
+    }
+    std::size_t bytes = 0;
+    const std::uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        terminal->Settle();
+        bench.host.CallDraw();
+        const auto start = std::chrono::steady_clock::now();
+        bench.console.Present();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        bytes += terminal->Settle();
+    }
+    ReportAllocations(state, before);
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    if (bench.host.stop || terminal->Failed()) {
+        state.SkipWithError("the frame or the pseudo-terminal failed");
+    }
+}
+
+// Screens of '#' and of 'O', white on dark blue, as DrawFullChanging
+// paints them in turn.
+struct ChangingScreens {
+    ChangingScreens() {
+        for (int i = 0; i < 2000; ++i) {
+            cells[0][i].Char.UnicodeChar = L'#';
+            cells[1][i].Char.UnicodeChar = L'O';
+            cells[0][i].Attributes = cells[1][i].Attributes = 15 + 16 * 1;
+        }
+    }
+    CHAR_INFO cells[2][2000];
+};
+
+// The floor of that Present: one write of the same bytes (the renderer's
+// for the one screen turning into the other), from a drained terminal.
+void WriteEveryCellNew(benchmark::State& state, PseudoTerminal* terminal) {
+    const ChangingScreens screens;
+    Renderer renderer;
+    renderer.Resize(kTerminalColumns, kTerminalRows);
+    std::string frame;
+    renderer.Render(screens.cells[0], 80, 25, frame);
+    frame.clear();
+    renderer.Render(screens.cells[1], 80, 25, frame);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        terminal->Settle();
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = WriteWhole(terminal->Terminal(), frame.data(), frame.size());
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        if (!written) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+        bytes += terminal->Settle();
+    }
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+// What of that Present is rendering: the same frames rendered in turn,
+// written nowhere.
+void RenderEveryCellNew(benchmark::State& state) {
+    const ChangingScreens screens;
+    Renderer renderer;
+    renderer.Resize(kTerminalColumns, kTerminalRows);
+    std::string frame;
+    renderer.Render(screens.cells[0], 80, 25, frame);
+    std::size_t bytes = 0;
+    int next = 1;
+    for (auto _ : state) {
+        frame.clear();
+        renderer.Render(screens.cells[next], 80, 25, frame);
+        bytes += frame.size();
+        next ^= 1;
+    }
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
 void TerminalCounterRead(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(ReadCounter());
@@ -126,7 +222,7 @@ int main(int argc, char** argv) {
     std::streambuf* const previous = std::cout.rdbuf(&report);
     int status = 0;
     {
-        PseudoTerminal terminal(100, 30);
+        PseudoTerminal terminal(kTerminalColumns, kTerminalRows);
         if (terminal.Failed()) {
             std::cerr << "no pseudo-terminal to run in\n";
             status = 1;
@@ -160,6 +256,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string("Terminal/Frame/") + frame.name).c_str(), Frame,
                                          frame.draw, frame.present, &terminal);
         }
+        benchmark::RegisterBenchmark("Terminal/Present/EveryCellNew", PresentEveryCellNew, &terminal)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("Terminal/Present/EveryCellNewWriteFloor", WriteEveryCellNew,
+                                     &terminal)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("Terminal/Present/EveryCellNewRenderOnly", RenderEveryCellNew);
         benchmark::RegisterBenchmark("Terminal/PollInput/NoEvents", PollNoEvents);
         benchmark::RegisterBenchmark("Terminal/PollInput/NoEventsFloor", PollFloor);
         benchmark::RegisterBenchmark("Terminal/PollInput/100Events", Poll100Events, &terminal);

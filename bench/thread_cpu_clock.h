@@ -1,5 +1,5 @@
-// CPU time of the calling thread, which the drain thread of a pseudo-
-// terminal does not add to.
+// CPU time of the calling thread: what rendering and writing cost, never
+// what reading the pseudo-terminal on its other side costs.
 #pragma once
 
 #include <time.h>

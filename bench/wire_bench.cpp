@@ -1,11 +1,14 @@
 // Bytes and CPU per frame for the recorded frame sequences: our renderer
 // and ncurses, each writing into a pseudo-terminal of its own, and the
-// lower bound of each sequence.
+// lower bound of each sequence. The moving sequences play in a terminal
+// larger than the grid, the whole-screen ones both in one the grid's size
+// and in a larger one.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/allocation_counter.h"
@@ -19,24 +22,32 @@
 
 namespace {
 
-// A terminal larger than the grid, as most are: neither renderer has to
-// deal with the last column or the bottom line.
-constexpr int kTerminalColumns = 100;
-constexpr int kTerminalRows = 30;
 const char kTerminalType[] = "xterm-256color";
+
+// A sequence in a terminal of a size.
+struct Case {
+    const FrameSequence* sequence;
+    int columns;
+    int rows;
+};
+
+// Where our renderer leaves the hidden cursor after each frame.
+enum class Resting { TopRow, LastRow, Anywhere };
 // The synchronized-update brackets around every frame that writes anything.
 constexpr std::size_t kSyncBytes = sizeof("\x1b[?2026h") - 1 + sizeof("\x1b[?2026l") - 1;
 
 double MeasuredFrames(const benchmark::State& state, const FrameSequence& sequence) {
-    return static_cast<double>(state.iterations()) * static_cast<double>(sequence.pictures.size() - 1);
+    return static_cast<double>(state.iterations()) * static_cast<double>(sequence.MeasuredCount());
 }
 
 // One iteration replays the sequence once; the start picture is shown
 // untimed first, so every measured frame is a steady-state one.
-void Gridhost(benchmark::State& state, const FrameSequence* sequence) {
-    PseudoTerminal terminal(kTerminalColumns, kTerminalRows);
+void Gridhost(benchmark::State& state, Case c, Resting resting) {
+    const FrameSequence* sequence = c.sequence;
+    PseudoTerminal terminal(c.columns, c.rows);
     Renderer renderer;
-    renderer.Resize(kTerminalColumns, kTerminalRows);
+    renderer.Resize(c.columns, c.rows);
+    renderer.SetRestingRow(resting == Resting::TopRow ? 0 : resting == Resting::LastRow ? c.rows - 1 : -1);
     std::string out;
     double bytes = 0.0;
     double framesWithOutput = 0.0;
@@ -53,9 +64,15 @@ void Gridhost(benchmark::State& state, const FrameSequence* sequence) {
             out.clear();
             renderer.Render(sequence->pictures[f].data(), kGridWidth, kGridHeight, out);
             terminal.Write(out);
-            cpu += ThreadCpuSeconds() - start;
-            allocations += AllocationCount() - allocationsBefore;
-            bytes += static_cast<double>(terminal.Settle());
+            const double end = ThreadCpuSeconds();
+            const std::uint64_t allocationsAfter = AllocationCount();
+            const std::size_t settled = terminal.Settle();
+            if (!sequence->Measured(f)) {
+                continue;
+            }
+            cpu += end - start;
+            allocations += allocationsAfter - allocationsBefore;
+            bytes += static_cast<double>(settled);
             framesWithOutput += out.empty() ? 0.0 : 1.0;
         }
         state.SetIterationTime(cpu);
@@ -65,16 +82,17 @@ void Gridhost(benchmark::State& state, const FrameSequence* sequence) {
         return;
     }
     const double frames = MeasuredFrames(state, *sequence);
-    state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);
+    state.counters["frames"] = static_cast<double>(sequence->MeasuredCount());
     state.counters["bytes_per_frame"] = bytes / frames;
     state.counters["bytes_per_frame_without_sync"] =
         (bytes - framesWithOutput * static_cast<double>(kSyncBytes)) / frames;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
 }
 
-void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
-    PseudoTerminal terminal(kTerminalColumns, kTerminalRows);
-    NcursesRenderer renderer(terminal.Terminal(), kTerminalType);
+void Ncurses(benchmark::State& state, Case c, bool defaultColours) {
+    const FrameSequence* sequence = c.sequence;
+    PseudoTerminal terminal(c.columns, c.rows);
+    NcursesRenderer renderer(terminal.Terminal(), kTerminalType, defaultColours);
     double bytes = 0.0;
     double refreshCpu = 0.0;
     for (auto _ : state) {
@@ -87,9 +105,13 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
             const double put = ThreadCpuSeconds();
             renderer.Refresh();
             const double end = ThreadCpuSeconds();
+            const std::size_t settled = terminal.Settle();
+            if (!sequence->Measured(f)) {
+                continue;
+            }
             cpu += end - start;
             refreshCpu += end - put;
-            bytes += static_cast<double>(terminal.Settle());
+            bytes += static_cast<double>(settled);
         }
         state.SetIterationTime(cpu);
     }
@@ -97,7 +119,7 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
         state.SkipWithError("the pseudo-terminal failed");
         return;
     }
-    state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);
+    state.counters["frames"] = static_cast<double>(sequence->MeasuredCount());
     state.counters["bytes_per_frame"] = bytes / MeasuredFrames(state, *sequence);
     // The refresh alone: what is left of ncurses' cost when the program's
     // drawing calls are counted as the program's, as DrawSquare is ours.
@@ -107,11 +129,13 @@ void Ncurses(benchmark::State& state, const FrameSequence* sequence) {
 // Not a timing: the counter is the figure. Each bound's frame is also
 // played in a terminal emulator, which must then show the picture: the
 // bound is a frame that works, and its length is the one counted.
-void LowerBound(benchmark::State& state, const FrameSequence* sequence) {
+void LowerBound(benchmark::State& state, Case c, Resting resting) {
+    const FrameSequence* sequence = c.sequence;
     double bytes = 0.0;
     for (auto _ : state) {
-        WireLowerBound bound(kTerminalColumns);
-        EmulatedScreen screen(kTerminalColumns, kTerminalRows);
+        WireLowerBound bound(c.columns, c.rows);
+        bound.SetRestingRow(resting == Resting::TopRow ? 0 : -1);
+        EmulatedScreen screen(c.columns, c.rows);
         const std::vector<CHAR_INFO> blank(kGridCells, CHAR_INFO{});
         std::string frame;
         for (std::size_t f = 0; f < sequence->pictures.size(); ++f) {
@@ -129,12 +153,12 @@ void LowerBound(benchmark::State& state, const FrameSequence* sequence) {
                                         .c_str());
                 return;
             }
-            if (f > 0) {
+            if (sequence->Measured(f)) {
                 bytes += static_cast<double>(counted);
             }
         }
     }
-    state.counters["frames"] = static_cast<double>(sequence->pictures.size() - 1);
+    state.counters["frames"] = static_cast<double>(sequence->MeasuredCount());
     state.counters["bytes_per_frame"] = bytes / MeasuredFrames(state, *sequence);
 }
 
@@ -144,13 +168,36 @@ int main(int argc, char** argv) {
     // ncurses reads the size from the terminal, not from these.
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    const std::vector<FrameSequence> sequences = RecordedSequences();
-    for (const FrameSequence& sequence : sequences) {
-        benchmark::RegisterBenchmark(("Wire/Gridhost/" + sequence.name).c_str(), Gridhost, &sequence)
+    const std::vector<FrameSequence> moving = RecordedSequences();
+    const std::vector<FrameSequence> clearing = ClearingSequences();
+    // A terminal larger than the grid, as most are: neither renderer has
+    // to deal with the last column or the bottom line; for the
+    // whole-screen sequences also one the grid's size, where the display
+    // can be erased, and a larger one, where only the grid's rows can.
+    std::vector<std::pair<std::string, Case>> cases;
+    for (const FrameSequence& sequence : moving) {
+        cases.push_back({sequence.name, Case{&sequence, 100, 30}});
+    }
+    for (const FrameSequence& sequence : clearing) {
+        cases.push_back({sequence.name + "_80x25", Case{&sequence, 80, 25}});
+        cases.push_back({sequence.name + "_120x40", Case{&sequence, 120, 40}});
+    }
+    for (const auto& named : cases) {
+        const std::string& name = named.first;
+        const Case& c = named.second;
+        benchmark::RegisterBenchmark(("Wire/Gridhost/" + name).c_str(), Gridhost, c, Resting::TopRow)
             ->UseManualTime()->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Wire/Ncurses/" + sequence.name).c_str(), Ncurses, &sequence)
+        benchmark::RegisterBenchmark(("Wire/GridhostRestingLast/" + name).c_str(), Gridhost, c, Resting::LastRow)
             ->UseManualTime()->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Wire/LowerBound/" + sequence.name).c_str(), LowerBound, &sequence)
+        benchmark::RegisterBenchmark(("Wire/GridhostUnparked/" + name).c_str(), Gridhost, c, Resting::Anywhere)
+            ->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Wire/Ncurses/" + name).c_str(), Ncurses, c, false)
+            ->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Wire/NcursesDefaultColours/" + name).c_str(), Ncurses, c, true)
+            ->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Wire/LowerBound/" + name).c_str(), LowerBound, c, Resting::TopRow)
+            ->Iterations(1)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Wire/LowerBoundUnparked/" + name).c_str(), LowerBound, c, Resting::Anywhere)
             ->Iterations(1)->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -48,16 +48,20 @@ if(from EQUAL -1 OR to EQUAL -1 OR to LESS from)
 endif()
 string(SUBSTRING "${text}" 0 ${from} head)
 string(SUBSTRING "${text}" ${to} -1 tail)
-set(text "${head}#include <math.h>
+set(text "${head}#include <float.h>
 
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error luai_number2int_even needs double arithmetic done in double precision
+#endif
+
+/* Adding and taking away 1.5 * 2^52 rounds a number of this range to an
+** integer in the current rounding mode: to nearest, halfway cases to even,
+** which nothing in the program changes. The truncation is then exact.
+** Cheaper than floor, on a path every integer argument takes. */
 static __inline int luai_number2int_even (double d) {
-  double r = floor(d);
-  double half = d - r;
-  if (half > 0.5 || (half == 0.5 && r != 2.0 * floor(r * 0.5)))
-    r += 1.0;
-  if (r >= -2147483648.0 && r <= 2147483647.0)
-    return (int)r;
-  return (-2147483647 - 1);  /* also for a NaN, which fails both tests */
+  if (d >= -2147483648.5 && d < 2147483647.5)  /* a NaN fails */
+    return (int)((d + 6755399441055744.0) - 6755399441055744.0);
+  return (-2147483647 - 1);
 }
 
 #define lua_number2int(i,d)\t((i)=luai_number2int_even(d))

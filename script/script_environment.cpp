@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-#include <cmath>
 #include <cstdint>
 
 #include "console/console.h"
@@ -19,24 +18,27 @@ Console* ConsoleOf(lua_State* L) {
     return static_cast<Console*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// Rounds to the nearest integer, halfway cases to the even one; a NaN or a
-// value outside the signed 32-bit range gives the most negative one. Done
-// here rather than left to the Lua build, whose conversion may truncate.
-std::int32_t RoundHalfEven(lua_Number d) {
-    lua_Number r = std::floor(d);
-    const lua_Number fraction = d - r;  // exact for every double
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0)) {
-        r += 1.0;
+// luaL_checkinteger and luaL_checklstring opened up: the same reads and the
+// same tests, with the library's function called only to raise its message,
+// which saves a call per argument of DrawSquare, the call that scripts make
+// 2000 times a frame. The Lua build converts a number to an integer by
+// rounding half to even, as the script environment promises (a truncating
+// build would paint 3.5 in column 3, not 4).
+inline std::int32_t CheckInteger(lua_State* L, int narg) {
+    const lua_Integer value = lua_tointeger(L, narg);
+    if (value == 0 && !lua_isnumber(L, narg)) {
+        luaL_checkinteger(L, narg);  // raises
     }
-    if (r >= -2147483648.0 && r <= 2147483647.0) {
-        return static_cast<std::int32_t>(r);
-    }
-    return INT32_MIN;  // out of range, and a NaN, which fails both tests
+    // Already in the 32-bit range, where the build puts every conversion.
+    return static_cast<std::int32_t>(value);
 }
 
-// The same acceptance and messages as luaL_checkinteger.
-std::int32_t CheckRoundedInteger(lua_State* L, int narg) {
-    return RoundHalfEven(luaL_checknumber(L, narg));
+inline const char* CheckString(lua_State* L, int narg) {
+    const char* text = lua_tolstring(L, narg, nullptr);
+    if (text == nullptr) {
+        luaL_checklstring(L, narg, nullptr);  // raises
+    }
+    return text;
 }
 
 int LoadFile(lua_State* L) {
@@ -88,11 +90,11 @@ int WriteDebug(lua_State* L) {
 }
 
 int DrawSquare(lua_State* L) {
-    const std::int32_t x = CheckRoundedInteger(L, 1);
-    const std::int32_t y = CheckRoundedInteger(L, 2);
-    const char* text = luaL_checkstring(L, 3);
-    const std::int32_t fg = CheckRoundedInteger(L, 4);
-    const std::int32_t bg = CheckRoundedInteger(L, 5);
+    const std::int32_t x = CheckInteger(L, 1);
+    const std::int32_t y = CheckInteger(L, 2);
+    const char* text = CheckString(L, 3);
+    const std::int32_t fg = CheckInteger(L, 4);
+    const std::int32_t bg = CheckInteger(L, 5);
 
     ScreenBuffer* b = ConsoleOf(L)->back;
     // Off the grid the call is ignored: no index outside the cells is formed.

@@ -86,6 +86,7 @@ InputDecoder::InputDecoder()
     : exactKeys(false),
       kittyAnswered(false),
       deviceAnswered(false),
+      reportedRow(-1),
       interruptRequests(0),
       quitRequests(0),
       suspendRequests(0),
@@ -323,6 +324,8 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
         kittyAnswered = true;
     } else if (csiPrefix != 0) {
         return;
+    } else if (final == 'R' && paramCount == 2) {
+        reportedRow = std::max(Param(0, 0, 1) - 1, 0);
     } else if (final == 'u') {
         FinishKittyKey(out);
     } else if (final == 'M' && paramCount == 1 && !paramSeen[0][0]) {

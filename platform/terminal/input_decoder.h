@@ -43,6 +43,9 @@ public:
     // Start-up answers seen so far.
     bool kittyAnswered;      // CSI ? flags u
     bool deviceAnswered;     // CSI ? ... c (primary device attributes)
+    // The cursor's row (from 0) of the last position report (CSI row ;
+    // column R), -1 when none came; the caller takes it and resets it.
+    int reportedRow;
     // Signals the user asked for with keys that the kitty protocol turns
     // into key codes (Ctrl+C, Ctrl+\, Ctrl+Z): counted, the caller raises.
     int interruptRequests;

@@ -2,7 +2,9 @@
 // cells that differ are written, each reached by the cheapest cursor move
 // or by writing the unchanged cells before it again, runs of blanks erased,
 // rows that moved up or down scrolled, with colour changes only where
-// needed, the whole frame inside one synchronized update.
+// needed, the whole frame inside one synchronized update. Where the grid is
+// the whole terminal, the display may be erased first, or its lower part,
+// when that makes the frame shorter.
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
@@ -28,6 +30,9 @@ constexpr int kNeededRows = kGridRows;
 const char kBeginUpdate[] = "\x1b[?2026h";
 const char kEndUpdate[] = "\x1b[?2026l";
 
+constexpr WORD kLookBits = COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE;
+constexpr int kColours = 256;
+
 }  // namespace
 
 Renderer::Renderer()
@@ -35,6 +40,10 @@ Renderer::Renderer()
       rows(kNeededRows),
       repaint(true),
       erasesInBackground(true),
+      restingRow(-1),
+      gridIsScreen(false),
+      blankTail(0),
+      blankCounts(kColours, 0),
       shownWidth(0),
       shownHeight(0),
       visibleColumns(0),
@@ -47,6 +56,9 @@ void Renderer::Resize(int newColumns, int newRows) {
         columns = std::max(newColumns, 0);
         rows = std::max(newRows, 0);
         repaint = true;
+        if (rows > 0 && restingRow >= rows) {
+            restingRow = rows - 1;
+        }
     }
 }
 
@@ -81,7 +93,14 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         Repaint(cells, width, height, out);
         return;
     }
+    // The display is erased only where it is the grid and erasing leaves
+    // the grid's colours.
+    const bool clearable = gridIsScreen && erasesInBackground;
+    if (clearable) {
+        std::fill(blankCounts.begin(), blankCounts.end(), 0);
+    }
     int changedRows = 0;
+    int changedCells = 0;
     for (int row = 0; row < visibleRows; ++row) {
         int changes = 0;
         int filled = 0;
@@ -90,16 +109,36 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
             wanted[index] = Show(cells[index]);
             changes += wanted[index] != screen.cells[index] ? 1 : 0;
             filled += wanted[index].codePoint != ' ' ? 1 : 0;
+            if (clearable && wanted[index].codePoint == ' ' && (wanted[index].attributes & kLookBits) == 0) {
+                ++blankCounts[wanted[index].attributes & 0xFF];
+            }
         }
         rowChanges[static_cast<std::size_t>(row)] = changes;
         rowFilled[static_cast<std::size_t>(row)] = filled;
         changedRows += changes > 0 ? 1 : 0;
+        changedCells += changes;
     }
     if (changedRows == 0) {
+        // A new resting row is taken even when nothing else changes.
+        if (restingRow >= 0 && rows > 0 && screen.cursorRow != std::min(restingRow, rows - 1)) {
+            out += kBeginUpdate;
+            Rest(out);
+            out += kEndUpdate;
+        }
         return;
     }
     out += kBeginUpdate;
     const std::size_t body = out.size();
+    blankTail = static_cast<int>(wanted.size());
+    if (clearable) {
+        const Shown last = wanted.back();
+        if (last.codePoint == ' ' && (last.attributes & kLookBits) == 0) {
+            while (blankTail > 0 && wanted[static_cast<std::size_t>(blankTail) - 1] == last) {
+                --blankTail;
+            }
+        }
+    }
+    const Screen::Start start{screen.cursorColumn, screen.cursorRow, screen.pen, screen.g0};
     // Scrolling needs the whole grid on screen and at least two rows moved.
     const bool scrollable = columns >= shownWidth && rows >= shownHeight && shownHeight > 1;
     if (scrollable && changedRows >= 2) {
@@ -108,8 +147,63 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
         shownHashesKnown = false;
         DrawChanges(screen, &rowChanges, out);
     }
+    if (clearable) {
+        TryClear(start, changedCells, body, out);
+    }
     EndInAscii(screen, out);
+    Rest(out);
     out += kEndUpdate;
+}
+
+void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_t body, std::string& out) {
+    const int most = static_cast<int>(std::max_element(blankCounts.begin(), blankCounts.end()) - blankCounts.begin());
+    // After the clear every other cell is written, a byte each at least:
+    // no gain unless they are fewer than the cells that changed.
+    const int others = visibleColumns * visibleRows - blankCounts[static_cast<std::size_t>(most)];
+    const std::size_t drawn = out.size() - body;
+    if (others >= changedCells || static_cast<std::size_t>(others) + 4 >= drawn) {
+        return;
+    }
+    const Shown blank{' ', static_cast<WORD>(most)};
+    trial.cells.assign(screen.cells.size(), blank);
+    trial.cursorColumn = start.cursorColumn;
+    trial.cursorRow = start.cursorRow;
+    trial.g0 = start.g0;
+    trialOut.clear();
+    // ED leaves the cursor where it is.
+    AppendAttributeCodes(start.pen, blank.attributes, trialOut);
+    trial.pen = Pen::Of(blank.attributes);
+    trialOut += "\x1b[2J";
+    DrawChanges(trial, nullptr, trialOut, drawn);
+    if (trialOut.size() < drawn) {
+        out.resize(body);
+        out += trialOut;
+        std::swap(screen, trial);
+    }
+}
+
+void Renderer::Rest(std::string& out) {
+    if (restingRow < 0 || rows <= 0) {
+        return;
+    }
+    const int row = std::min(restingRow, rows - 1);
+    if (screen.cursorRow == row) {
+        return;
+    }
+    if (screen.cursorRow < 0) {
+        AppendCursorMove(PlanCursorMove(-1, -1, 0, row), out);
+        screen.cursorColumn = 0;
+        screen.cursorRow = row;
+        return;
+    }
+    // Straight up or down: the column, even when not known, stays.
+    const int column = std::max(screen.cursorColumn, 0);
+    const CursorMove move = PlanCursorMove(column, screen.cursorRow, column, row);
+    AppendCursorMove(move, out);
+    if (move.absolute) {
+        screen.cursorColumn = column;
+    }
+    screen.cursorRow = row;
 }
 
 void Renderer::TryScroll(std::size_t body, std::string& out) {
@@ -239,8 +333,11 @@ int Renderer::Erase(Screen& target, int column, int row, std::string& out) const
     // That holds only where the terminal erases in the current background
     // (bce); elsewhere (GNU screen by default) these cells would show its
     // own background, so there nothing is erased.
-    if (!erasesInBackground || blank.codePoint != ' ' || (blank.attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) != 0) {
+    if (!erasesInBackground || blank.codePoint != ' ' || (blank.attributes & kLookBits) != 0) {
         return -1;
+    }
+    if (static_cast<int>(rowStart) + column >= blankTail && EraseBelow(target, column, row, out)) {
+        return visibleColumns - 1;
     }
     int last = column;    // the run of such blanks
     int changed = column; // its last cell that differs
@@ -282,6 +379,33 @@ int Renderer::Erase(Screen& target, int column, int row, std::string& out) const
     std::fill(target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + column),
               target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + end + 1), blank);
     return end;
+}
+
+bool Renderer::EraseBelow(Screen& target, int column, int row, std::string& out) const {
+    const int start = row * shownWidth + column;
+    const int end = static_cast<int>(wanted.size());
+    // Row by row, what differs costs at least a byte in each row and a
+    // byte to reach the next: no fewer than ED's three once it spans two
+    // rows (within one, erasing to the end of the line is as short).
+    int changedRows = 0;
+    int lastRow = -1;
+    for (int i = start; i < end && changedRows < 2; ++i) {
+        if (target.cells[static_cast<std::size_t>(i)] != wanted[static_cast<std::size_t>(i)]) {
+            if (i / shownWidth != lastRow) {
+                lastRow = i / shownWidth;
+                ++changedRows;
+            }
+        }
+    }
+    if (changedRows < 2) {
+        return false;
+    }
+    const Shown blank = wanted[static_cast<std::size_t>(start)];
+    AppendAttributeCodes(target.pen, blank.attributes, out);
+    target.pen = Pen::Of(blank.attributes);
+    out += "\x1b[J";
+    std::fill(target.cells.begin() + start, target.cells.end(), blank);
+    return true;
 }
 
 Renderer::Approach Renderer::PlanApproach(int fromColumn, int fromRow, const Pen& pen, int column, int row) const {
@@ -356,6 +480,7 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
     shownWidth = std::max(width, 0);
     shownHeight = std::max(height, 0);
     const bool small = columns < shownWidth || rows < shownHeight;
+    gridIsScreen = columns == shownWidth && rows == shownHeight;
     visibleColumns = std::min(shownWidth, columns);
     visibleRows = small && rows <= shownHeight ? rows - 1 : std::min(shownHeight, rows);
     visibleRows = std::max(visibleRows, 0);
@@ -386,6 +511,7 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
         DrawNotice(shownHeight, out);
     }
     EndInAscii(screen, out);
+    Rest(out);
     out += kEndUpdate;
 }
 

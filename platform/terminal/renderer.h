@@ -42,6 +42,14 @@ public:
     // another character set. A change repaints everything next frame.
     void SetEncoding(const CellEncoding& newEncoding);
 
+    // The row the hidden cursor is left on after each frame, -1 for
+    // wherever the frame ended. xterm, shrunk while the alternate screen
+    // is shown, scrolls both screens by as much as keeps this cursor in
+    // view, so resting on the row the normal screen's cursor was on moves
+    // the normal screen exactly as a shrink would without us. A shrink
+    // below it pulls it up to the last row, as it does the other cursor.
+    void SetRestingRow(int row) { restingRow = row; }
+
     int Columns() const { return columns; }
     int Rows() const { return rows; }
 
@@ -64,6 +72,13 @@ private:
         int cursorRow;
         Pen pen;
         G0Set g0;
+        // Where the cursor and the colours were before a frame.
+        struct Start {
+            int cursorColumn;
+            int cursorRow;
+            Pen pen;
+            G0Set g0;
+        };
     };
 
     Shown Show(const CHAR_INFO& cell) const;
@@ -91,8 +106,17 @@ private:
     // cell (column, row) when that is fewer bytes than writing it; returns
     // the last cell it took care of, or -1.
     int Erase(Screen& screen, int column, int row, std::string& out) const;
+    // Erases from the changed cell (column, row) to the end of the screen
+    // when the picture is one blank from there on and that is no more
+    // bytes than erasing and writing what differs row by row.
+    bool EraseBelow(Screen& screen, int column, int row, std::string& out) const;
     // The first changed cell after `index`, or -1.
     int NextChange(const Screen& screen, int index) const;
+    // Tries clearing the whole screen to its most common blank first and
+    // drawing what differs from that; keeps it when the frame gets shorter.
+    void TryClear(const Screen::Start& start, int changedCells, std::size_t body, std::string& out);
+    // Moves the cursor to the resting row.
+    void Rest(std::string& out);
     // Tries scrolling a band of rows first; keeps it when the frame gets
     // shorter.
     void TryScroll(std::size_t body, std::string& out);
@@ -107,6 +131,15 @@ private:
     int rows;
     bool repaint;
     bool erasesInBackground;
+    int restingRow;
+    // Whether the grid is the whole terminal, so that erasing the display
+    // or its lower part touches only the grid.
+    bool gridIsScreen;
+    // The first cell of the run of one erasable blank that ends the
+    // picture (the grid's size when the picture ends otherwise).
+    int blankTail;
+    // Of each colour, the erasable blanks in the picture.
+    std::vector<int> blankCounts;
     // The grid last drawn, and of it the part the terminal shows.
     int shownWidth;
     int shownHeight;

@@ -17,9 +17,12 @@ namespace {
 // Start-up queries are answered within a few milliseconds locally and one
 // round trip over SSH; a terminal that ignores them costs this much once.
 constexpr int kQueryTimeoutMs = 200;
-// Kitty keyboard query, then primary device attributes, which every
-// terminal answers: its answer alone means no keyboard protocol.
-const char kQueries[] = "\x1b[?u\x1b[c";
+// Where the cursor is (see Renderer::SetRestingRow), then the kitty
+// keyboard query, then primary device attributes, which every terminal
+// answers: its answer alone means no keyboard protocol, and it comes after
+// the others', so that waiting for it leaves none of them unread.
+const char kAskPosition[] = "\x1b[6n";
+const char kQueries[] = "\x1b[6n\x1b[?u\x1b[c";
 
 }  // namespace
 
@@ -28,6 +31,8 @@ TerminalSession::TerminalSession()
       stderrIsTerminal(false),
       processedInput(true),
       boxOpen(false),
+      positionAsked(false),
+      restingRow(0),
       input(STDIN_FILENO),
       displayed(nullptr) {}
 
@@ -78,9 +83,11 @@ void TerminalSession::SetInputMode(bool processed) {
         return;
     }
     terminal->Write(kQueries);
+    positionAsked = true;
     input.AwaitDeviceAnswer(kQueryTimeoutMs);
     // Answers after the wait are taken when they come.
     TakeLateAnswers();
+    TakeCursorReport();
 }
 
 void TerminalSession::TakeLateAnswers() {
@@ -94,9 +101,21 @@ void TerminalSession::TakeLateAnswers() {
     }
 }
 
+void TerminalSession::TakeCursorReport() {
+    // Until the terminal says where its cursor is, the top row: there a
+    // shrink pushes nothing.
+    if (positionAsked && input.decoder.reportedRow >= 0) {
+        positionAsked = false;
+        restingRow = input.decoder.reportedRow;
+        renderer.SetRestingRow(restingRow);
+    }
+    input.decoder.reportedRow = -1;
+}
+
 void TerminalSession::EnterScreen() {
     terminal->Enter();
     input.decoder.exactKeys = terminal->Kitty();
+    renderer.SetRestingRow(restingRow);
     UpdateSize();
     renderer.Invalidate();
 }
@@ -117,8 +136,14 @@ void TerminalSession::UpdateSize() {
 
 void TerminalSession::HandleSignals() {
     if (terminal->Signals().TakeResumed()) {
-        // The stop put the terminal back; set it up again, all of it.
-        terminal->Resume();
+        // The stop put the terminal back; set it up again, all of it. The
+        // shell's cursor has moved while we were stopped.
+        if (terminal->Entered()) {
+            positionAsked = true;
+            restingRow = 0;
+            renderer.SetRestingRow(restingRow);
+        }
+        terminal->Resume(kAskPosition);
         input.decoder.Reset();
         renderer.Invalidate();
         UpdateSize();
@@ -206,6 +231,7 @@ DWORD TerminalSession::WaitingInput() {
     HandleSignals();
     const std::size_t waiting = input.Poll();
     TakeLateAnswers();
+    TakeCursorReport();
     RaiseRequestedSignals();
     return static_cast<DWORD>(waiting);
 }

@@ -57,11 +57,17 @@ private:
     void UpdateSize();
     void Draw(const CHAR_INFO* cells, int width, int height);
     void RaiseRequestedSignals();
+    // Takes the answer to our question where the cursor is, if one came.
+    void TakeCursorReport();
 
     Mode mode;
     bool stderrIsTerminal;
     bool processedInput;
     bool boxOpen;
+    // Asked where the cursor is, not answered yet; the row the hidden
+    // cursor rests on, the normal screen's cursor row as last reported.
+    bool positionAsked;
+    int restingRow;
     std::unique_ptr<TerminalState> terminal;
     TerminalInput input;
     Renderer renderer;

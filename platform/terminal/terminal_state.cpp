@@ -27,7 +27,7 @@ TerminalState::~TerminalState() {
     Finish();
 }
 
-void TerminalState::Apply(bool settings) {
+void TerminalState::Apply(bool settings, const char* first) {
     SignalBlock block;
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
@@ -37,24 +37,24 @@ void TerminalState::Apply(bool settings) {
         restore.haveSettings = true;
     }
     if (entered) {
-        Write(ModesOn(true, kitty));
+        Write(first + ModesOn(true, kitty));
     }
 }
 
 void TerminalState::MakeRaw(bool signalKeys) {
     raw = RawSettings(restore.settings, signalKeys);
-    Apply(true);
+    Apply(true, "");
 }
 
 void TerminalState::Enter() {
     ShowKept();
     entered = true;
     PrepareLeave();
-    Apply(false);
+    Apply(false, "");
 }
 
-void TerminalState::Resume() {
-    Apply(rawApplied);
+void TerminalState::Resume(const char* first) {
+    Apply(rawApplied, first);
 }
 
 void TerminalState::UseKitty() {

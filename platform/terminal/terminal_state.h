@@ -37,8 +37,9 @@ public:
     bool Kitty() const { return kitty; }
     // The terminal answers queries: see EmergencyRestore::answersQueries.
     void AnswersQueries() { restore.answersQueries = 1; }
-    // After a stop, which put the terminal back: everything again.
-    void Resume();
+    // After a stop, which put the terminal back: everything again, with
+    // `first` in front of the modes when they go on.
+    void Resume(const char* first);
     // Puts the terminal back now, before a stop of our own.
     void RestoreNow();
     // Writes `bytes` whole, not cut by a stop's restore.
@@ -51,7 +52,7 @@ public:
     void Finish();
 
 private:
-    void Apply(bool settings);
+    void Apply(bool settings, const char* first);
     void PrepareLeave();
     void WriteLeave();
     void ShowKept();

@@ -3,9 +3,11 @@
 // bytes: valid UTF-8 (for an 8-bit terminal: ASCII, or Latin-1's printable
 // upper half, and G0 left as ASCII), no control byte outside the sequences
 // it means, each frame one synchronized update, nothing sent for an
-// unchanged frame, and, played into a real terminal emulator (libvterm)
-// decoding as the renderer encodes, a screen that shows exactly the
-// picture. Every input is played under each encoding (Latin-1 bytes only).
+// unchanged frame, nothing erased where the terminal would not erase in the
+// grid's colours, and, played into a real terminal emulator (libvterm)
+// decoding as the renderer encodes, a screen that shows exactly the picture
+// with the hidden cursor on its resting row. Every input is played under
+// each encoding (Latin-1 bytes only).
 #include <vterm.h>
 
 #include <cstdint>
@@ -80,6 +82,20 @@ void CheckBytes(const std::string& out, const CellEncoding& encoding) {
         }
     }
     Check(!lineDrawing, "a frame leaves G0 as ASCII");
+}
+
+// Whether `out` holds a CSI sequence ending in `final`.
+bool HasCsi(const std::string& out, char final) {
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t end = i + 2;
+        while (end < out.size() && static_cast<unsigned char>(out[end]) >= 0x30 && static_cast<unsigned char>(out[end]) <= 0x3f) {
+            ++end;
+        }
+        if (end < out.size() && out[end] == final) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The console's colour index has blue in bit 0, the terminal's red.
@@ -190,6 +206,8 @@ void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encodi
     renderer.SetEncoding(encoding);
     Emulator emulator;
     emulator.Make(kWidth, kHeight, utf8);
+    bool erasesInBackground = true;
+    int restingRow = -1;
     std::vector<CHAR_INFO> cells(kWidth * kHeight);
     for (CHAR_INFO& cell : cells) {
         cell.Char.UnicodeChar = ' ';
@@ -209,13 +227,36 @@ void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encodi
             }
             renderer.Resize(columns, rows);
             if (columns != emulator.columns || rows != emulator.rows) {
+                // A shrink pulls the resting row up for good, as xterm
+                // does the normal screen's cursor.
+                if (rows > 0 && restingRow >= rows) {
+                    restingRow = rows - 1;
+                }
                 emulator.Make(columns, rows, utf8);
             }
         } else if (op < 32) {
             // The terminal's contents were lost: something else wrote there.
             renderer.Invalidate();
             emulator.Write("\x1b[H\x1b[41;93;7;4mgarbage\x1b[12;40Hmore\x1b[0m");
+        } else if (op == 32) {
+            // Under GNU screen, erasing leaves its own background.
+            erasesInBackground = !erasesInBackground;
+            renderer.SetErasesInBackground(erasesInBackground);
+        } else if (op == 33) {
+            restingRow = static_cast<int>(in.Byte() % 48) - 8;
+            restingRow = restingRow < 0 ? -1 : restingRow;
+            renderer.SetRestingRow(restingRow);
         } else {
+            if (op < 38) {
+                // A blank of one colour from a cell on (the whole picture
+                // from the first), as a cleared screen or its lower part.
+                const WORD attributes = in.Byte();
+                const std::size_t from = op < 36 ? 0 : in.Word() % cells.size();
+                for (std::size_t i = from; i < cells.size(); ++i) {
+                    cells[i].Char.UnicodeChar = ' ';
+                    cells[i].Attributes = attributes;
+                }
+            }
             const int changes = 1 + op % 40;
             for (int k = 0; k < changes; ++k) {
                 CHAR_INFO& cell = cells[in.Word() % cells.size()];
@@ -239,6 +280,12 @@ void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encodi
             std::fprintf(stderr, "op %d on %dx%d: %s\n", op, emulator.columns, emulator.rows, shown.c_str());
         }
         CheckBytes(out, encoding);
+        if (!erasesInBackground) {
+            // Only a repaint's clear, in the terminal's own colours.
+            const std::size_t repaint = out.find("\x1b[0m\x1b[H\x1b[2J");
+            std::string rest = repaint == std::string::npos ? out : out.substr(repaint + 11);
+            Check(!HasCsi(rest, 'J') && !HasCsi(rest, 'K') && !HasCsi(rest, 'X'), "nothing erased without bce");
+        }
         Check(out.empty() || (out.rfind("\x1b[?2026h", 0) == 0 &&
                               out.size() >= 16 && out.compare(out.size() - 8, 8, "\x1b[?2026l") == 0),
               "a frame is one synchronized update");
@@ -247,6 +294,11 @@ void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encodi
         // shifts the row): in Latin-1 only the bytes are checked.
         if (encoding.set != CellEncoding::Set::Latin1) {
             CheckScreen(emulator, cells, glyphs, encoding);
+        }
+        if (emulator.vt != nullptr && restingRow >= 0 && !out.empty()) {
+            VTermPos cursor{};
+            vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &cursor);
+            Check(cursor.row == std::min(restingRow, emulator.rows - 1), "the cursor rests on its row");
         }
         std::string again;
         renderer.Render(cells.data(), kWidth, kHeight, again);

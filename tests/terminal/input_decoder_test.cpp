@@ -176,6 +176,13 @@ TEST(InputDecoderTest, StartUpAnswersAreSeen) {
     InputDecoder xterm;
     FeedAll(xterm, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
     EXPECT_TRUE(xterm.deviceAnswered);
+    // A cursor position report, rows counted from 1; nothing else is one.
+    EXPECT_EQ(decoder.reportedRow, -1);
+    EXPECT_TRUE(FeedAll(decoder, "\x1b[30;1R").empty());
+    EXPECT_EQ(decoder.reportedRow, 29);
+    decoder.reportedRow = -1;
+    FeedAll(decoder, "\x1b[?30;1R\x1b[5R\x1b[<0;3;4M");
+    EXPECT_EQ(decoder.reportedRow, -1);
 }
 
 TEST(InputDecoderTest, KittySignalKeysAreCountedOnPressAndRepeat) {

@@ -229,6 +229,52 @@ TEST(RendererTest, RowsThatMovedAreScrolled) {
     }
 }
 
+TEST(RendererTest, TheHiddenCursorRestsOnItsRowAfterEveryFrame) {
+    struct Case {
+        const char* name;
+        int columns;
+        int restingRow;
+        std::string rest;      // what a new resting row alone sends
+        int column;
+        int row;
+        std::string expected;  // a changed cell, from there
+    };
+    // The plain picture's repaint leaves the cursor after the grid's last
+    // cell, on row 25.
+    const std::vector<Case> cases = {
+        {"up to the top row", 100, 0, "\x1b[d", 4, 2, "\x1b[5G\n\nX\x1b[d"},
+        {"already on it: no move", 100, 2, "\x1b[3d", 4, 2, "\x1b[5GX"},
+        {"down below the grid", 100, 27, "\n\n\n", 4, 2, "\x1b[3;5HX\x1b[28d"},
+        {"a few rows down: line feeds", 100, 4, "\x1b[5d", 4, 2, "\x1b[3;5HX\n\n"},
+        // After the terminal's last column the cursor's column is not
+        // known, and a move straight up keeps it so.
+        {"from the last column", 80, 0, "\x1b[d", 79, 3, "\x1b[4;80HX\x1b[d"},
+        {"wherever the frame ended", 100, -1, "", 4, 2, "\x1b[3;5HX"},
+    };
+    for (const Case& c : cases) {
+        Painted painted;
+        painted.renderer.Resize(c.columns, c.columns == 80 ? 25 : 30);
+        painted.Next();
+        painted.renderer.SetRestingRow(c.restingRow);
+        EXPECT_EQ(painted.Next(), c.rest.empty() ? "" : kBegin + c.rest + kEnd) << c.name;
+        painted.picture.Set(c.column, c.row, L'X');
+        EXPECT_EQ(painted.Next(), kBegin + c.expected + kEnd) << c.name;
+        EXPECT_EQ(painted.Next(), "") << c.name;
+    }
+    // A shrink below the resting row pulls it up to the new last row, as
+    // xterm pulls the normal screen's cursor.
+    Painted painted;
+    painted.renderer.Resize(100, 30);
+    painted.renderer.SetRestingRow(27);
+    painted.Next();
+    painted.renderer.Resize(100, 26);
+    painted.Next();
+    painted.renderer.Resize(100, 30);
+    // The repaint ends on row 25 and goes one row down, not three.
+    const std::string repaint = painted.Next();
+    EXPECT_EQ(repaint.substr(repaint.size() - kEnd.size() - 2), " \n" + kEnd);
+}
+
 TEST(RendererTest, ColourIndicesMapToTheTerminalsSixteenColours) {
     // Console index order: blue is bit 0, red bit 2; ANSI's is the reverse.
     const int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};

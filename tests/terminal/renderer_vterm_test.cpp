@@ -30,7 +30,7 @@ int TerminalIndex(int console) {
 
 class Emulator {
 public:
-    Emulator(int columns, int rows, bool utf8) : vt(vterm_new(rows, columns)) {
+    Emulator(int columns, int rows, bool utf8) : vt(vterm_new(rows, columns)), screen(nullptr) {
         vterm_set_utf8(vt, utf8 ? 1 : 0);
         screen = vterm_obtain_screen(vt);
         vterm_screen_reset(screen, 1);
@@ -40,6 +40,11 @@ public:
     ~Emulator() { vterm_free(vt); }
     void Feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
     void Resize(int columns, int rows) { vterm_set_size(vt, rows, columns); }
+    int CursorRow() const {
+        VTermPos position{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt), &position);
+        return position.row;
+    }
     VTermScreenCell Cell(int column, int row) const {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
@@ -160,6 +165,14 @@ void ScrollBand(std::vector<CHAR_INFO>& picture, std::mt19937& random) {
     }
 }
 
+// The frame less a repaint's first step, which clears in the terminal's
+// own colours.
+std::string AfterRepaintsClear(const std::string& out) {
+    const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
+    const std::size_t repaint = out.find(clear);
+    return repaint == std::string::npos ? out : out.substr(repaint + clear.size());
+}
+
 // Random frames with resizes, played into an emulator that decodes as the
 // renderer encodes.
 void PlayRandomFrames(const CellEncoding& encoding) {
@@ -172,7 +185,9 @@ void PlayRandomFrames(const CellEncoding& encoding) {
     int scrollRegions = 0;
     int erased = 0;
     int lineDrawn = 0;
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    int cleared = 0;
+    int erasedBelow = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
         std::mt19937 random(seed);
         int columns = 80;
         int rows = 25;
@@ -180,6 +195,11 @@ void PlayRandomFrames(const CellEncoding& encoding) {
         Renderer renderer;
         renderer.SetEncoding(encoding);
         renderer.Resize(columns, rows);
+        // The last seed plays a terminal without background colour erase:
+        // nothing may be erased but by a repaint in the terminal's colours.
+        const bool erases = seed != 8;
+        renderer.SetErasesInBackground(erases);
+        int restingRow = -1;
         std::vector<CHAR_INFO> picture(kWidth * kHeight, CHAR_INFO{{L' '}, 0x07});
         std::string out;
         for (int frame = 0; frame < 400; ++frame) {
@@ -189,6 +209,27 @@ void PlayRandomFrames(const CellEncoding& encoding) {
                 rows = size[1];
                 emulator.Resize(columns, rows);
                 renderer.Resize(columns, rows);
+                restingRow = restingRow >= rows ? rows - 1 : restingRow;
+            }
+            if (random() % 40 == 0) {
+                restingRow = static_cast<int>(random() % 45) - 5;
+                restingRow = restingRow < 0 ? -1 : restingRow;
+                renderer.SetRestingRow(restingRow);
+            }
+            if (random() % 12 == 0) {
+                // A screen cleared to one colour, or its lower part from a
+                // cell on, and now and then a few lines of text on it.
+                const int from = random() % 2 == 0 ? 0 : static_cast<int>(random() % picture.size());
+                const WORD attributes = static_cast<WORD>(random() % 3 == 0 ? random() : random() % 256);
+                for (std::size_t i = static_cast<std::size_t>(from); i < picture.size(); ++i) {
+                    picture[i] = CHAR_INFO{{L' '}, attributes};
+                }
+                for (int line = static_cast<int>(random() % 4); line > 0; --line) {
+                    const int row = static_cast<int>(random() % kHeight);
+                    for (int column = 30; column < 50; ++column) {
+                        picture[row * kWidth + column] = CHAR_INFO{{static_cast<WCHAR>('a' + column % 26)}, 0x0E};
+                    }
+                }
             }
             // Mostly a few cells change; now and then the whole picture.
             const int changes = random() % 20 == 0 ? kWidth * kHeight : static_cast<int>(random() % 40);
@@ -225,9 +266,19 @@ void PlayRandomFrames(const CellEncoding& encoding) {
             scrolledDown += HasCode(out, 'T') ? 1 : 0;
             scrollRegions += HasCode(out, 'r') ? 1 : 0;
             erased += HasCode(out, 'X') || HasCode(out, 'K') ? 1 : 0;
+            const std::string drawn = AfterRepaintsClear(out);
+            cleared += drawn.find("\x1b[2J") != std::string::npos ? 1 : 0;
+            erasedBelow += drawn.find("\x1b[J") != std::string::npos ? 1 : 0;
+            if (!erases) {
+                ASSERT_FALSE(HasCode(drawn, 'X') || HasCode(drawn, 'K') || HasCode(drawn, 'J'))
+                    << "frame " << frame << " erases without bce";
+            }
             const std::string difference = Compare(emulator, picture, columns, rows, glyphs, encoding);
             ASSERT_EQ(difference, "") << "seed " << seed << ", frame " << frame << ", terminal " << columns
                                       << " x " << rows << (utf8 ? "" : encoding.lineDrawing ? ", ASCII and lines" : ", ASCII");
+            if (restingRow >= 0 && !out.empty()) {
+                ASSERT_EQ(emulator.CursorRow(), std::min(restingRow, rows - 1)) << "seed " << seed << ", frame " << frame;
+            }
             if (!utf8) {
                 // 7-bit bytes only, and G0 left as ASCII for what comes next.
                 ASSERT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }), 0);
@@ -242,6 +293,8 @@ void PlayRandomFrames(const CellEncoding& encoding) {
     EXPECT_GT(scrolledDown, 0);
     EXPECT_GT(scrollRegions, 0);
     EXPECT_GT(erased, 0);
+    EXPECT_GT(cleared, 0);
+    EXPECT_GT(erasedBelow, 0);
     EXPECT_EQ(lineDrawn > 0, encoding.lineDrawing);
 }
 

@@ -256,4 +256,61 @@ TEST(XtermTest, InALatin1LocaleSharedGlyphsShowAsThemselves) {
     EXPECT_EQ(Cells(p[3], 0, 12, true), "lqkxmjnntuwv");
 }
 
+// xterm, shrunk while the alternate screen is shown, scrolls both screens
+// by as much as keeps the alternate screen's cursor in view. The shell's
+// screen comes back whole only if the hidden cursor rested on the row of
+// the shell's own cursor: lower, lines above the prompt scroll away; higher,
+// the lines below the new bottom are cut and the prompt lands on one.
+TEST(XtermTest, ShrinkingTheWindowWhileRunningLeavesTheShellsScreenWhole) {
+    struct Case {
+        const char* name;
+        const char* before;    // what the shell shows before the program
+        std::string expected;  // its screen after the program, 20 rows
+    };
+    std::string bottom;
+    for (int line = 23; line <= 40; ++line) {
+        bottom += "shell line " + std::to_string(line) + "\n";
+    }
+    const Case cases[] = {
+        {"the prompt near the top", "printf '\\033[H\\033[2J'; for i in 1 2 3 4 5; do echo shell line $i; done",
+         "shell line 1\nshell line 2\nshell line 3\nshell line 4\nshell line 5\nafter exit\n"},
+        {"the prompt on the last row", "i=1; while [ $i -le 40 ]; do echo shell line $i; i=$((i+1)); done",
+         bottom + "after exit\n"},
+    };
+    VirtualDisplay x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
+    for (const Case& c : cases) {
+        const ScratchDirectory scratch;
+        const std::string& directory = scratch.Path();
+        // A full picture; a file says it is on screen.
+        WriteFile(directory + "/FilesToLoad.lua",
+                  "local t = 0\n"
+                  "function Update(dt)\n"
+                  "  t = t + dt\n"
+                  "  if t > 0.5 and t - dt <= 0.5 then io.open('drawn.txt', 'w'):close() end\n"
+                  "  if t > 2.5 then return true end\n"
+                  "end\n"
+                  "function Draw()\n"
+                  "  for y = 0, 24 do for x = 0, 79 do DrawSquare(x, y, '#', Colors.Yellow, Colors.Blue) end end\n"
+                  "end\n");
+        // After the program the shell prints a line, then has xterm print
+        // its screen (MC) through the printer command into a file.
+        WriteFile(directory + "/inner.sh", std::string(c.before) + "\n"
+                  "tty > tty.txt\n" + GridhostProgram() + " 2>err.txt\n"
+                  "echo after exit\n"
+                  "sleep 0.3; printf '\\033[i'; sleep 1\n");
+        const std::string status = RunCommand(
+            "cd '" + directory + "' && DISPLAY=" + x.display + " timeout 30 xterm -geometry 80x30 "
+            "-xrm 'XTerm*allowWindowOps: true' -xrm 'XTerm*printAttributes: 0' "
+            "-xrm 'XTerm*printerCommand: cat > " + directory + "/screen.txt' -e sh inner.sh & "
+            "n=0; while [ ! -e '" + directory + "/drawn.txt' ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done; "
+            // The window asked to shrink to 20 rows, written to its terminal.
+            "printf '\\033[8;20;80t' > \"$(cat '" + directory + "/tty.txt')\"; wait $!; echo $?");
+        ASSERT_EQ(status, "0\n") << c.name;
+        EXPECT_EQ(ReadFile(directory + "/err.txt"), "") << c.name;
+        const std::string screen = ReadFile(directory + "/screen.txt");
+        EXPECT_EQ(screen.substr(0, c.expected.size()), c.expected) << c.name << ", xterm shows:\n" << screen;
+    }
+}
+
 }  // namespace
