@@ -29,3 +29,21 @@ void WriteRegion(CHAR_INFO* target, int width, int height, const CHAR_INFO* buff
 HANDLE StdHandle(DWORD which) {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(static_cast<std::int32_t>(which)));
 }
+
+BOOL CountInputEvents(HANDLE consoleInput, DWORD* numberOfEvents, DWORD (*waiting)()) {
+    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || numberOfEvents == nullptr) {
+        return FALSE;
+    }
+    *numberOfEvents = waiting();
+    return TRUE;
+}
+
+BOOL TakeInputEvents(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
+                     DWORD* numberOfEventsRead, DWORD (*take)(INPUT_RECORD* records, DWORD length)) {
+    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || buffer == nullptr ||
+        numberOfEventsRead == nullptr) {
+        return FALSE;
+    }
+    *numberOfEventsRead = take(buffer, length);
+    return TRUE;
+}

@@ -11,6 +11,14 @@
 void WriteRegion(CHAR_INFO* target, int width, int height, const CHAR_INFO* buffer,
                  COORD bufferSize, COORD bufferCoord, SMALL_RECT& writeRegion);
 
+// GetNumberOfConsoleInputEvents and ReadConsoleInputW over a stand-in whose
+// input `waiting` counts and `take` hands out: refused, as the console
+// refuses them, unless on standard input's handle with every place they
+// write to given.
+BOOL CountInputEvents(HANDLE consoleInput, DWORD* numberOfEvents, DWORD (*waiting)());
+BOOL TakeInputEvents(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
+                     DWORD* numberOfEventsRead, DWORD (*take)(INPUT_RECORD* records, DWORD length));
+
 // The standard handle of `which` (STD_INPUT_HANDLE...): the number itself,
 // as a pseudo handle that no screen buffer can have.
 HANDLE StdHandle(DWORD which);

@@ -84,21 +84,13 @@ BOOL CloseHandle(HANDLE object) {
 }
 
 BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
-    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || numberOfEvents == nullptr) {
-        return FALSE;
-    }
-    *numberOfEvents = StartedSession().WaitingInput();
-    return TRUE;
+    return CountInputEvents(consoleInput, numberOfEvents, [] { return StartedSession().WaitingInput(); });
 }
 
 BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead) {
-    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || buffer == nullptr ||
-        numberOfEventsRead == nullptr) {
-        return FALSE;
-    }
-    *numberOfEventsRead = StartedSession().ReadInput(buffer, length);
-    return TRUE;
+    return TakeInputEvents(consoleInput, buffer, length, numberOfEventsRead,
+                           [](INPUT_RECORD* records, DWORD count) { return StartedSession().ReadInput(records, count); });
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {

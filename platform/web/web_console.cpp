@@ -100,21 +100,13 @@ BOOL CloseHandle(HANDLE object) {
 }
 
 BOOL GetNumberOfConsoleInputEvents(HANDLE consoleInput, DWORD* numberOfEvents) {
-    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || numberOfEvents == nullptr) {
-        return FALSE;
-    }
-    *numberOfEvents = WaitingEvents(PageInput());
-    return TRUE;
+    return CountInputEvents(consoleInput, numberOfEvents, [] { return WaitingEvents(PageInput()); });
 }
 
 // Takes what is waiting, up to `length`; the Console asks only for what it
 // was told is there, so this never has to wait.
 BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead) {
-    if (consoleInput != StdHandle(STD_INPUT_HANDLE) || buffer == nullptr ||
-        numberOfEventsRead == nullptr) {
-        return FALSE;
-    }
-    *numberOfEventsRead = TakeEvents(PageInput(), buffer, length);
-    return TRUE;
+    return TakeInputEvents(consoleInput, buffer, length, numberOfEventsRead,
+                           [](INPUT_RECORD* records, DWORD count) { return TakeEvents(PageInput(), records, count); });
 }
