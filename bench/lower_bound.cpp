@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/terminal/decimal.h"
+#include "platform/terminal/utf8.h"
 
 namespace {
 
@@ -182,17 +183,7 @@ std::string Colour(WORD from, WORD to, bool fromKnown) {
 }
 
 void AppendGlyph(WCHAR unit, std::string& out) {
-    const unsigned code = unit == 0 ? ' ' : unit;
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
+    AppendUtf8(unit == 0 ? ' ' : unit, out);
 }
 
 }  // namespace
