@@ -8,10 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${GRIDHOST_WINDOWS_BUILD_DIR:-$root/build-windows}"
 sh "$root/scripts/setup-debian.sh"
 sh "$root/scripts/setup-debian.sh" "$root/scripts/windows-packages.txt"
-# Our code must stay warning-free with this compiler too (Lua is C, built
-# with its own settings).
+# Our code stays warning-free with this compiler too (GRIDHOST_WERROR, on
+# by default; Lua is C, built with its own settings).
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # Only the system's DLLs: a DLL of the toolchain beside it would be missed
