@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+
+#include "platform/system/nonblocking_pipe.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.i
     state.restore = &restore;
     state.mainThread = pthread_self();
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (OpenNonBlockingPipe(fds)) {
         state.wakeRead = fds[0];
         state.wakeWrite = fds[1];
     }
