@@ -18,7 +18,7 @@ void PublishPicture(SharedDisplay& display, const CHAR_INFO* cells) {
     std::atomic_thread_fence(std::memory_order_release);
     for (int i = 0; i < kDisplayCells; ++i) {
         display.cells[i] = DisplayedCodeUnit(cells[i].Char.UnicodeChar) |
-                           (static_cast<std::uint32_t>(cells[i].Attributes) << 16);
+                           (static_cast<std::uint32_t>(cells[i].Attributes) << kCellAttributeShift);
     }
     display.sequence.store(sequence + 2, std::memory_order_release);
 }

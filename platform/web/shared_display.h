@@ -16,10 +16,12 @@ constexpr int kDisplayColumns = kGridColumns;
 constexpr int kDisplayRows = kGridRows;
 constexpr int kDisplayCells = kDisplayColumns * kDisplayRows;
 
+// Per cell: the character shown (a UTF-16 code unit) in the low half, the
+// attribute in the high half.
+constexpr int kCellAttributeShift = 16;
+
 struct SharedDisplay {
     std::atomic<std::uint32_t> sequence;
-    // Per cell: the character shown (a UTF-16 code unit) in the low half,
-    // the attribute in the high half.
     std::uint32_t cells[kDisplayCells];
 };
 // The page reads the words at these offsets.
