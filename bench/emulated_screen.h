@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 struct VTerm;
 struct VTermScreen;

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "bench/allocation_counter.h"
-#include "platform/console_api.h"
-#include "platform/counter.h"
-#include "platform/debug_output.h"
-#include "platform/message_box.h"
+#include "platform/api/console_api.h"
+#include "platform/api/counter.h"
+#include "platform/api/debug_output.h"
+#include "platform/api/message_box.h"
 
 namespace {
 

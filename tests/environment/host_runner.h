@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 struct SteppedRun {
     int passes = 0;  // loop passes begun

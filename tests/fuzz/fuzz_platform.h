@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 namespace fuzz_platform {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "platform/api/message_box.h"
 #include "tests/reliability/host_run.h"
 
 namespace {

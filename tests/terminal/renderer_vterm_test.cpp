@@ -13,8 +13,8 @@ extern "C" {
 #include <vterm.h>
 }
 
-#include "platform/terminal/glyph_table.h"
-#include "platform/terminal/renderer.h"
+#include "platform/terminal/render/glyph_table.h"
+#include "platform/terminal/render/renderer.h"
 #include "script/code_page_437.h"
 #include "tests/terminal/vt100_line_drawing.h"
 
