@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console_api.h"
-#include "platform/grid_size.h"
+#include "platform/api/console_api.h"
+#include "platform/api/grid_size.h"
 #include "platform/web/shared_display.h"
 #include "platform/web/shared_input.h"
 
