@@ -1,9 +1,13 @@
 // Writes gridhost-constants.js, what the page must know of the program to
 // read its picture and write its input: the grid's size, where the words
 // of the shared picture, of the input ring and of an event lie, and the
-// console's codes that the page writes into events or reads from cells.
+// console's codes that the page writes into events or reads from cells,
+// and the C library's open flags that the page reads off the files the
+// program opens.
 // The web build compiles this with the program's own compiler and runs it,
 // so that the page's offsets are the program's and no copy is kept by hand.
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -61,6 +65,9 @@ const Constant kConstants[] = {
     {"VK_ESCAPE", VK_ESCAPE},
     {"COMMON_LVB_REVERSE_VIDEO", COMMON_LVB_REVERSE_VIDEO},
     {"COMMON_LVB_UNDERSCORE", COMMON_LVB_UNDERSCORE},
+    {"O_WRONLY", O_WRONLY},
+    {"O_RDWR", O_RDWR},
+    {"O_TRUNC", O_TRUNC},
 };
 
 const Constant kDisplayWords[] = {
