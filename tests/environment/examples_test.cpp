@@ -10,13 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/environment/host_runner.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/input_records.h"
+#include "tests/support/host_run.h"
 
 namespace {
 
-using scripted::KeyRecord;
-using scripted::MouseRecord;
+using records::KeyRecord;
+using records::MouseRecord;
 
 constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
 constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
@@ -46,13 +47,13 @@ protected:
     // Runs examples/<name> from its folder, queueing `input` at its passes.
     // `react(pass)` runs as each pass begins, before its input is queued:
     // it may read the picture shown so far and add input for that pass.
-    SteppedRun Play(const char* name, const std::function<void(int pass)>& react, int passLimit) {
+    hostrun::SteppedRun Play(const char* name, const std::function<void(int pass)>& react, int passLimit) {
         const char* source = std::getenv("GRIDHOST_SOURCE_DIR");
         EXPECT_NE(source, nullptr);
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(source ? source : ".") / "examples" /
                                       name);
-        const SteppedRun run = RunHostStepped(
+        const hostrun::SteppedRun run = hostrun::RunStepped(
             [&](int pass) {
                 shownBefore[pass] = scripted::Recorded().writes.size();
                 react(pass);
@@ -79,7 +80,7 @@ protected:
         return shown > 0 ? scripted::Recorded().writes[shown - 1].cells : none;
     }
     WCHAR CodeAt(int pass, int x, int y) { return CellsAt(pass)[y * 80 + x].Char.UnicodeChar; }
-    std::vector<std::string> RowsAt(int pass) { return PictureRows(CellsAt(pass)); }
+    std::vector<std::string> RowsAt(int pass) { return hostrun::PictureRows(CellsAt(pass)); }
     // The first row of the picture at `pass` that contains `label`.
     std::string RowWith(int pass, const std::string& label) {
         for (const std::string& row : RowsAt(pass)) {
@@ -114,7 +115,7 @@ TEST_F(Examples, LifePaintsErasesRunsClearsAndQuitsOnEscape) {
     const int escape = 300;
     input[escape].push_back(KeyRecord(VK_ESCAPE, true));
 
-    const SteppedRun run = Play(
+    const hostrun::SteppedRun run = Play(
         "life", [&](int pass) { if (pass == 150) ClickLabel(pass, 0, "Clear"); }, escape + 10);
 
     EXPECT_EQ(run.exitStatus, 0);
@@ -166,7 +167,7 @@ TEST_F(Examples, LifeRunsAsManyGenerationsASecondAsItsSpeedLabelSays) {
         input[escape].push_back(KeyRecord(VK_ESCAPE, true));
         int startGeneration = -1;
         int endGeneration = -1;
-        const SteppedRun run = Play(
+        const hostrun::SteppedRun run = Play(
             "life",
             [&](int pass) {
                 if (pass >= 10 && pass < 10 + 4 * c.clicks && (pass - 10) % 4 == 0) {
@@ -213,7 +214,7 @@ TEST_F(Examples, MinesweeperOpensFlagsStartsAgainAndPlaysToTheEnd) {
 
     int flagX = 0;
     int flagY = 0;
-    const SteppedRun run = Play(
+    const hostrun::SteppedRun run = Play(
         "minesweeper",
         [&](int now) {
             if (now != 12) {
@@ -272,7 +273,7 @@ TEST_F(Examples, InputMonitorShowsWhatTheHostReports) {
     Key(input, 200, VK_ESCAPE);
     input[220].push_back(KeyRecord(VK_ESCAPE, true));
 
-    const SteppedRun run = Play("input_monitor", [](int) {}, 400);
+    const hostrun::SteppedRun run = Play("input_monitor", [](int) {}, 400);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.passes, 220);

@@ -6,11 +6,12 @@
 
 #include "tests/environment/environment_fixture.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/input_records.h"
 
 namespace {
 
-using scripted::KeyRecord;
-using scripted::MouseRecord;
+using records::KeyRecord;
+using records::MouseRecord;
 
 INPUT_RECORD Buttons(DWORD buttons) { return MouseRecord(10, 5, buttons, 0); }
 

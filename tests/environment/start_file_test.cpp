@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "tests/environment/environment_fixture.h"
-#include "tests/environment/host_runner.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/input_records.h"
+#include "tests/support/host_run.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ TEST(StartFile, DrawingLandsInTheBackBufferThatTheFirstPresentShows) {
                   "function Draw() WriteDebug('draw') end\n");
     // Input waiting before the start: only the first poll hands it on.
     scripted::Recorded().input.push_back(
-        scripted::MouseRecord(5, 5, FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED));
-    scripted::Recorded().input.push_back(scripted::KeyRecord(VK_RETURN, true));
+        records::MouseRecord(5, 5, FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED));
+    scripted::Recorded().input.push_back(records::KeyRecord(VK_RETURN, true));
 
-    const SteppedRun run = RunHostStepped([](int) {}, 10);
+    const hostrun::SteppedRun run = hostrun::RunStepped([](int) {}, 10);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.passes, 1);

@@ -9,11 +9,12 @@
 
 #include "console/console.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/input_records.h"
 
 namespace {
 
-using scripted::KeyRecord;
-using scripted::MouseRecord;
+using records::KeyRecord;
+using records::MouseRecord;
 
 constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
 constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
@@ -45,7 +46,7 @@ INPUT_RECORD Move(SHORT x, SHORT y, DWORD buttons = 0) {
 }
 
 INPUT_RECORD OtherRecord(WORD eventType) {
-    INPUT_RECORD record = scripted::FocusRecord(true);
+    INPUT_RECORD record = records::FocusRecord(true);
     record.EventType = eventType;
     return record;
 }

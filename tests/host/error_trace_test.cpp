@@ -10,8 +10,10 @@
 #include "console/console.h"
 #include "script/loaded_files.h"
 #include "script/script_host.h"
-#include "tests/host/host_run_record.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/files.h"
+#include "tests/support/host_run.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/frame_clock.h"
-#include "tests/host/host_run_record.h"
 #include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/files.h"
+#include "tests/support/host_run.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("FilesToLoad.lua", hostrun::CountingScript(c.stopAt));
-        const HostRun run = hostrun::RunHostWithReadings(c.frequency, c.readings);
+        const HostRun run = hostrun::RunWithReadings(c.frequency, c.readings);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.clockStart, c.readings.front());
         EXPECT_EQ(hostrun::PassSummaries(run, c.passes.size()), c.passes);
@@ -105,7 +107,7 @@ TEST(FrameLoop, AFailingDrawStillPresentsAndEndsTheRun) {
     WriteFile("FilesToLoad.lua", 
         "function Update() WriteDebug('update') end\n"
         "function Draw() error('no picture') end\n");
-    const HostRun run = hostrun::RunHostWithReadings(1000, {0, 1});
+    const HostRun run = hostrun::RunWithReadings(1000, {0, 1});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(hostrun::PassSummaries(run, 10),
               std::vector<std::string>{"box Lua error!: FilesToLoad.lua:2: no picture, present"});
@@ -118,7 +120,7 @@ TEST(FrameLoop, AFailingUpdateWithADrawDueStillDraws) {
     WriteFile("FilesToLoad.lua", 
         "function Update() error('bad step') end\n"
         "function Draw() WriteDebug('draw') error('bad frame') end\n");
-    const HostRun run = hostrun::RunHostWithReadings(1000, {0, 21});
+    const HostRun run = hostrun::RunWithReadings(1000, {0, 21});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(hostrun::PassSummaries(run, 10),
               std::vector<std::string>{"poll, box Lua error!: FilesToLoad.lua:1: bad step, draw, "
@@ -132,7 +134,7 @@ TEST(FrameLoop, TheDrawTestUsesTheReadingFromTheTopOfThePass) {
     WriteFile("FilesToLoad.lua", 
         "function Update() error('stuck') end\n"
         "function Draw() WriteDebug('draw') end\n");
-    const HostRun run = hostrun::RunHostWithCounter(1000, [](int i) -> std::int64_t {
+    const HostRun run = hostrun::RunWithCounter(1000, [](int i) -> std::int64_t {
         if (!scripted::Recorded().boxes.empty()) {
             return 100000;
         }
@@ -149,7 +151,7 @@ TEST(FrameLoop, UpdateGetsTheStepAtMostOnceAPassWhateverTheGaps) {
     WriteFile("FilesToLoad.lua", hostrun::CountingScript(60));
     const std::int64_t gaps[] = {1, 7, 19, 20, 21, 33, 34, 500, 2000};
     std::int64_t now = 0;
-    const HostRun run = hostrun::RunHostWithCounter(1000, [&gaps, &now](int i) {
+    const HostRun run = hostrun::RunWithCounter(1000, [&gaps, &now](int i) {
         now += i == 0 ? 0 : gaps[i % 9];
         return now;
     });
@@ -216,7 +218,7 @@ TEST(FrameLoop, AtMostThirtyDrawsAndFiftyStepsInASecond) {
     WriteFile("FilesToLoad.lua", hostrun::CountingScript(160));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.ticksPerPass << " ticks a pass");
-        const HostRun run = hostrun::RunHostWithCounter(
+        const HostRun run = hostrun::RunWithCounter(
             c.frequency, [&c](int i) { return std::int64_t{i} * c.ticksPerPass; });
         ASSERT_FALSE(run.passes.empty());
         const std::int64_t end = run.passes.back().now;

@@ -13,8 +13,11 @@
 
 #include "console/console.h"
 #include "script/script_host.h"
-#include "tests/reliability/host_run.h"
 #include "tests/reliability/sanitizer_build.h"
+#include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/files.h"
+#include "tests/support/host_run.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ TEST_P(HostUnderLoad, StackAndMemoryStayFlat) {
     scripted::Reset();
     Console console;
     ScriptHost host(console);
-    ASSERT_FALSE(host.stop) << reliability::BoxesShown();
+    ASSERT_FALSE(host.stop) << hostrun::BoxesShown();
     const int height = lua_gettop(host.state);
 
     double luaAfterWarmUp = 0;
@@ -67,7 +70,7 @@ TEST_P(HostUnderLoad, StackAndMemoryStayFlat) {
         host.CallUpdate(0.02f);
         host.CallDraw();
         console.Present();
-        ASSERT_FALSE(host.stop) << reliability::BoxesShown();
+        ASSERT_FALSE(host.stop) << hostrun::BoxesShown();
         ASSERT_EQ(lua_gettop(host.state), height) << "after pass " << pass;
         // The recorder keeps every call; only the host's memory counts.
         scripted::Recorded().calls.clear();

@@ -13,10 +13,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/reliability/host_run.h"
+#include "tests/reliability/sanitizer_build.h"
+#include "tests/support/files.h"
 #include "tests/support/program.h"
 #include "tests/support/pty_child.h"
-#include "tests/reliability/sanitizer_build.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

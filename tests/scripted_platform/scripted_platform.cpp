@@ -12,6 +12,7 @@
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/module_file_name.h"
+#include "tests/support/input_records.h"
 
 namespace scripted {
 
@@ -22,34 +23,6 @@ Platform& Recorded() {
 
 void Reset() {
     Recorded() = Platform();
-}
-
-INPUT_RECORD KeyRecord(WORD virtualKey, bool down) {
-    INPUT_RECORD record;
-    std::memset(&record, 0, sizeof record);
-    record.EventType = KEY_EVENT;
-    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
-    record.Event.KeyEvent.wRepeatCount = 1;
-    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
-    return record;
-}
-
-INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags) {
-    INPUT_RECORD record;
-    std::memset(&record, 0, sizeof record);
-    record.EventType = MOUSE_EVENT;
-    record.Event.MouseEvent.dwMousePosition = COORD{x, y};
-    record.Event.MouseEvent.dwButtonState = buttons;
-    record.Event.MouseEvent.dwEventFlags = flags;
-    return record;
-}
-
-INPUT_RECORD FocusRecord(bool focus) {
-    INPUT_RECORD record;
-    std::memset(&record, 0, sizeof record);
-    record.EventType = FOCUS_EVENT;
-    record.Event.FocusEvent.bSetFocus = focus ? TRUE : FALSE;
-    return record;
 }
 
 }  // namespace scripted
@@ -184,7 +157,7 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
     // make it junk that would show, a move to (-7, -7) with both buttons.
     // The first records past the read are enough to show it.
     for (DWORD i = read; i < length && i - read < 64; ++i) {
-        buffer[i] = scripted::MouseRecord(-7, -7, FROM_LEFT_1ST_BUTTON_PRESSED | RIGHTMOST_BUTTON_PRESSED,
+        buffer[i] = records::MouseRecord(-7, -7, FROM_LEFT_1ST_BUTTON_PRESSED | RIGHTMOST_BUTTON_PRESSED,
                                           MOUSE_MOVED);
     }
     return TRUE;

@@ -104,8 +104,4 @@ struct Platform {
 Platform& Recorded();
 void Reset();
 
-INPUT_RECORD KeyRecord(WORD virtualKey, bool down);
-INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags);
-INPUT_RECORD FocusRecord(bool focus);
-
 }  // namespace scripted

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <vterm.h>
-}
-
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/renderer.h"
 #include "script/code_page_437.h"
+#include "tests/support/emulated_screen.h"
 #include "tests/terminal/vt100_line_drawing.h"
 
 namespace {
@@ -23,41 +20,11 @@ namespace {
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 
-// The console's colour index as the terminal's colour number.
-int TerminalIndex(int console) {
-    return ((console & 4) != 0 ? 1 : 0) | (console & 2) | ((console & 1) != 0 ? 4 : 0) | (console & 8);
-}
-
-class Emulator {
-public:
-    Emulator(int columns, int rows, bool utf8) : vt(vterm_new(rows, columns)), screen(nullptr) {
-        vterm_set_utf8(vt, utf8 ? 1 : 0);
-        screen = vterm_obtain_screen(vt);
-        vterm_screen_reset(screen, 1);
-        // The session turns autowrap off as it enters the screen.
-        Feed("\x1b[?7l");
-    }
-    ~Emulator() { vterm_free(vt); }
-    void Feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
-    void Resize(int columns, int rows) { vterm_set_size(vt, rows, columns); }
-    int CursorRow() const {
-        VTermPos position{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt), &position);
-        return position.row;
-    }
-    VTermScreenCell Cell(int column, int row) const {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-        return cell;
-    }
-
-private:
-    VTerm* vt;
-    VTermScreen* screen;
-};
+// The session turns autowrap off as it enters the screen.
+constexpr char kAutowrapOff[] = "\x1b[?7l";
 
 // Where the picture and the emulator first differ, or "" when they agree.
-std::string Compare(const Emulator& emulator, const std::vector<CHAR_INFO>& picture, int columns, int rows,
+std::string Compare(const EmulatedScreen& emulator, const std::vector<CHAR_INFO>& picture, int columns, int rows,
                     const GlyphTable& glyphs, const CellEncoding& encoding) {
     const bool small = columns < kWidth || rows < kHeight;
     const int visibleRows = small && rows <= kHeight ? rows - 1 : std::min(rows, kHeight);
@@ -80,8 +47,8 @@ std::string Compare(const Emulator& emulator, const std::vector<CHAR_INFO>& pict
             const bool foregroundShows = glyph != ' ' || reverse || underline;
             const bool same = (got.chars[0] == glyph || blank) && got.chars[1] == 0 && got.width == 1 &&
                               VTERM_COLOR_IS_INDEXED(&got.fg) &&
-                              (!foregroundShows || got.fg.indexed.idx == TerminalIndex(fg)) &&
-                              VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == TerminalIndex(bg) &&
+                              (!foregroundShows || got.fg.indexed.idx == TerminalColour(fg)) &&
+                              VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == TerminalColour(bg) &&
                               got.attrs.reverse == (reverse ? 1u : 0u) &&
                               got.attrs.underline == (underline ? 1u : 0u);
             if (!same) {
@@ -194,7 +161,8 @@ void PlayRandomFrames(const CellEncoding& encoding) {
         std::mt19937 random(seed);
         int columns = 80;
         int rows = 25;
-        Emulator emulator(columns, rows, utf8);
+        EmulatedScreen emulator(columns, rows, utf8);
+        emulator.Feed(kAutowrapOff);
         Renderer renderer;
         renderer.SetEncoding(encoding);
         renderer.Resize(columns, rows);

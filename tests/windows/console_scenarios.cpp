@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/input_records.h"
 #include "tests/windows/child_process.h"
 #include "tests/windows/console_view.h"
 #include "tests/windows/message_boxes.h"
 #include "tests/windows/scenario_support.h"
 
 namespace {
+
+using records::KeyRecord;
+using records::MouseRecord;
 
 constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
 constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;

@@ -1,9 +1,11 @@
-#include "tests/host/host_run_record.h"
+#include "tests/support/host_run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
+#include "app/run_host.h"
 #include "tests/scripted_platform/scripted_platform.h"
-#include "tests/support/host_runs.h"
 
 namespace hostrun {
 
@@ -13,6 +15,25 @@ const char kCloseProbe[] =
     "keepProbe = probe\n";
 
 namespace {
+
+// The i-th counter read (0 is the frame clock's own) gives `reading(i)`.
+// The platform's record is left for the caller to read.
+int RunOnCounter(std::int64_t frequency, std::function<std::int64_t(int read)> reading, int readLimit) {
+    scripted::Recorded().frequency = frequency;
+    int reads = 0;
+    scripted::Recorded().counter = [reading = std::move(reading), &reads, readLimit]() {
+        if (reads > readLimit) {
+            std::fprintf(stderr, "the frame loop was still running after %d counter reads\n", readLimit);
+            std::abort();
+        }
+        return reading(reads++);
+    };
+    const int status = RunHost();
+    scripted::Recorded().counter = nullptr;
+    return status;
+}
+
+constexpr int kReadLimit = 1000000;
 
 std::string BufferName(HANDLE handle) {
     const std::vector<HANDLE>& created = scripted::Recorded().created;
@@ -89,13 +110,36 @@ HostRun ReadRecord(int status) {
 
 }  // namespace
 
-HostRun RunHostWithCounter(std::int64_t frequency, std::function<std::int64_t(int)> reading) {
+int RunToEnd() {
     scripted::Reset();
-    return ReadRecord(::RunHostWithCounter(frequency, std::move(reading)));
+    return RunOnCounter(1000, [](int read) { return std::int64_t{read} + 1; }, kReadLimit);
 }
 
-HostRun RunHostWithReadings(std::int64_t frequency, const std::vector<std::int64_t>& readings) {
-    return RunHostWithCounter(frequency, [readings, frequency](int i) {
+SteppedRun RunStepped(const std::function<void(int pass)>& beforePass, int passLimit) {
+    constexpr std::int64_t kTicksPerSecond = 1000000;
+    constexpr std::int64_t kTicksPerStep = 20000;  // 0.02 s: one update step
+    SteppedRun run;
+    // The first read is the frame clock's start; each later one begins a pass.
+    run.exitStatus = RunOnCounter(
+        kTicksPerSecond,
+        [&](int read) {
+            if (read >= 1) {
+                run.passes = read;
+                beforePass(read);
+            }
+            return read * kTicksPerStep;
+        },
+        passLimit);
+    return run;
+}
+
+HostRun RunWithCounter(std::int64_t frequency, std::function<std::int64_t(int read)> reading) {
+    scripted::Reset();
+    return ReadRecord(RunOnCounter(frequency, std::move(reading), kReadLimit));
+}
+
+HostRun RunWithReadings(std::int64_t frequency, const std::vector<std::int64_t>& readings) {
+    return RunWithCounter(frequency, [readings, frequency](int i) {
         const std::int64_t index = i;
         const std::int64_t last = static_cast<std::int64_t>(readings.size()) - 1;
         if (index <= last) {
@@ -128,6 +172,27 @@ std::string CountingScript(int stopAt) {
            "\n"
            "end\n"
            "function Draw() WriteDebug('draw') end\n";
+}
+
+std::string BoxesShown() {
+    std::string lines;
+    for (const scripted::MessageBoxShown& box : scripted::Recorded().boxes) {
+        lines += box.caption + "|" + box.text + "|" + std::to_string(box.type) + "\n";
+    }
+    return lines;
+}
+
+std::vector<std::string> PictureRows(const std::vector<CHAR_INFO>& cells) {
+    std::vector<std::string> rows;
+    for (size_t start = 0; start + 80 <= cells.size(); start += 80) {
+        std::string row;
+        for (size_t i = start; i < start + 80; ++i) {
+            const WCHAR code = cells[i].Char.UnicodeChar;
+            row += code < 128 ? static_cast<char>(code) : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace hostrun

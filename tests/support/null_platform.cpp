@@ -1,11 +1,9 @@
-#include "bench/null_platform.h"
+#include "tests/support/null_platform.h"
 
 #include <time.h>
 
 #include <cstdio>
-#include <cstdint>
 
-#include "bench/allocation_counter.h"
 #include "platform/console_api.h"
 #include "platform/counter.h"
 #include "platform/debug_output.h"
@@ -13,18 +11,39 @@
 
 namespace {
 
-CounterLog counterLog{};
+std::deque<INPUT_RECORD> input;
+std::string debugWrites[2];
+null_platform::CounterLog counterLog{};
+std::uint64_t (*counterSample)() = nullptr;
 std::uintptr_t nextHandle = 1;
 
 }  // namespace
+
+namespace null_platform {
+
+std::deque<INPUT_RECORD>& Input() {
+    return input;
+}
+
+const std::string& DebugWrite(int which) {
+    return debugWrites[which];
+}
+
+void ForgetDebugWrites() {
+    debugWrites[0].clear();
+    debugWrites[1].clear();
+}
 
 const CounterLog& LoggedCounter() {
     return counterLog;
 }
 
-void ResetCounterLog() {
+void ResetCounterLog(std::uint64_t (*sample)()) {
     counterLog = CounterLog{};
+    counterSample = sample;
 }
+
+}  // namespace null_platform
 
 HANDLE GetStdHandle(DWORD) {
     return reinterpret_cast<HANDLE>(std::uintptr_t{0x100});
@@ -48,7 +67,6 @@ HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
 }
 
 BOOL WriteConsoleOutputW(HANDLE, const CHAR_INFO*, COORD, COORD, SMALL_RECT*) {
-    ++counterLog.presents;
     return TRUE;
 }
 
@@ -60,18 +78,25 @@ BOOL CloseHandle(HANDLE) {
     return TRUE;
 }
 
-BOOL GetNumberOfConsoleInputEvents(HANDLE, DWORD* numberOfEvents) {
-    *numberOfEvents = 0;
+BOOL GetNumberOfConsoleInputEvents(HANDLE, DWORD* count) {
+    *count = static_cast<DWORD>(input.size());
     return TRUE;
 }
 
-BOOL PeekConsoleInputW(HANDLE, INPUT_RECORD*, DWORD, DWORD* numberOfEventsRead) {
-    *numberOfEventsRead = 0;
+BOOL PeekConsoleInputW(HANDLE, INPUT_RECORD* records, DWORD length, DWORD* read) {
+    *read = 0;
+    for (; *read < length && *read < input.size(); ++*read) {
+        records[*read] = input[*read];
+    }
     return TRUE;
 }
 
-BOOL ReadConsoleInputW(HANDLE, INPUT_RECORD*, DWORD, DWORD* numberOfEventsRead) {
-    *numberOfEventsRead = 0;
+BOOL ReadConsoleInputW(HANDLE, INPUT_RECORD* records, DWORD length, DWORD* read) {
+    *read = 0;
+    for (; *read < length && !input.empty(); ++*read) {
+        records[*read] = input.front();
+        input.pop_front();
+    }
     return TRUE;
 }
 
@@ -85,17 +110,21 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     count->QuadPart = std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
     ++counterLog.reads;
-    const std::uint64_t allocations = AllocationCount();
+    const std::uint64_t sample = counterSample != nullptr ? counterSample() : 0;
     if (counterLog.reads == 2) {
-        counterLog.allocationsAtFirstPass = allocations;
+        counterLog.sampleAtFirstPass = sample;
     }
-    counterLog.allocationsAtLatestRead = allocations;
+    counterLog.sampleAtLatestRead = sample;
     return TRUE;
 }
 
-void OutputDebugStringA(const char*) {}
+// Copied into the strings' own room: after the first long write, no
+// allocation.
+void OutputDebugStringA(const char* text) {
+    debugWrites[0].swap(debugWrites[1]);
+    debugWrites[1].assign(text);
+}
 
-// A script error in a benchmark script is a fault of the benchmark: say so.
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return IDOK;

@@ -1,0 +1,17 @@
+// Console input records as a keyboard and a mouse make them, for the tests
+// that queue input: over the scripted platform and, under Wine, into the
+// real console of the program.
+#pragma once
+
+#include "platform/console_api.h"
+
+namespace records {
+
+// One press or release of `virtualKey`, with the character it types for
+// Enter and Escape (the Console keys on the virtual key alone).
+INPUT_RECORD KeyRecord(WORD virtualKey, bool down);
+// A mouse record at cell (x, y), 0-based, with the button state and flags.
+INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags);
+INPUT_RECORD FocusRecord(bool focus);
+
+}  // namespace records
