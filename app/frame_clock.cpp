@@ -1,6 +1,6 @@
 #include "app/frame_clock.h"
 
-#include "platform/counter.h"
+#include "platform/api/counter.h"
 
 std::int64_t ReadCounter() {
     LARGE_INTEGER count;

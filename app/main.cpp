@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 #include "app/program_facts.h"
 #include "app/run_host.h"
-#include "platform/enter_directory.h"
+#include "platform/api/enter_directory.h"
 #if !defined(__EMSCRIPTEN__)
 #include "app/watch_run.h"
 #endif

@@ -6,8 +6,8 @@
 #include "app/frame_clock.h"
 #include "app/frame_loop.h"
 #include "console/console.h"
-#include "platform/file_watch.h"
-#include "platform/screen_hold.h"
+#include "app/file_watch.h"
+#include "platform/api/screen_hold.h"
 #include "script/loaded_files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 constexpr int kGridWidth = 80;
 constexpr int kGridHeight = 25;

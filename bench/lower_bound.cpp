@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/decimal.h"
-#include "platform/terminal/utf8.h"
+#include "platform/terminal/render/decimal.h"
+#include "platform/terminal/utf8/utf8.h"
 
 namespace {
 

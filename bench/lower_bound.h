@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 class WireLowerBound {
 public:

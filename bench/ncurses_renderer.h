@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 struct screen;
 

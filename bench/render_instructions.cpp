@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/frame_sequences.h"
-#include "platform/terminal/renderer.h"
+#include "platform/terminal/render/renderer.h"
 
 namespace {
 

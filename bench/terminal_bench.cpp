@@ -20,7 +20,7 @@
 #include "bench/pseudo_terminal.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
-#include "platform/terminal/renderer.h"
+#include "platform/terminal/render/renderer.h"
 #include "script/script_host.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "bench/ncurses_renderer.h"
 #include "bench/pseudo_terminal.h"
 #include "bench/thread_cpu_clock.h"
-#include "platform/terminal/renderer.h"
+#include "platform/terminal/render/renderer.h"
 #include "tests/support/emulated_screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 using Cell = CHAR_INFO;
 

@@ -3,6 +3,6 @@
 // (219 a full block, 176 to 178 the shades, 179 to 218 box drawing).
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 WCHAR CodeUnitOfByte(unsigned char byte);

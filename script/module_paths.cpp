@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/module_file_name.h"
+#include "platform/api/module_file_name.h"
 
 namespace {
 

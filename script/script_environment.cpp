@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "platform/debug_output.h"
+#include "platform/api/debug_output.h"
 #include "script/code_page_437.h"
 
 // Every host function may raise a Lua error (a longjmp) at its argument

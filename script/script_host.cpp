@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "platform/debug_output.h"
-#include "platform/message_box.h"
+#include "platform/api/debug_output.h"
+#include "platform/api/message_box.h"
 #include "script/error_trace.h"
 #include "script/loaded_files.h"
 #include "script/module_paths.h"
@@ -35,7 +35,6 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     : state(nullptr), stop(false), failed(false), trace(options.trace) {
     budget.limit = ChosenMemoryLimit();
     state = lua_newstate(BudgetedAllocate, &budget);
-    stop = false;
     if (state == nullptr) {
         // No state at all for want of memory: report it like a failed
         // start file, so that the loop never runs and shutdown is orderly.

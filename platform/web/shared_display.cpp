@@ -1,6 +1,6 @@
 #include "platform/web/shared_display.h"
 
-#include "platform/control_glyphs.h"
+#include "platform/stand_in/control_glyphs.h"
 
 std::uint16_t DisplayedCodeUnit(WCHAR unit) {
     if (unit < 32 || unit == 127) {

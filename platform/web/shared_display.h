@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console_api.h"
-#include "platform/grid_size.h"
+#include "platform/api/console_api.h"
+#include "platform/api/grid_size.h"
 
 constexpr int kDisplayColumns = kGridColumns;
 constexpr int kDisplayRows = kGridRows;

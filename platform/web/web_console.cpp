@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 #include "platform/web/page_link.h"
-#include "platform/console_stand_in.h"
+#include "platform/stand_in/console_stand_in.h"
 
 namespace {
 
-struct Picture {
+struct StandInBuffer {
     bool used;
     CHAR_INFO cells[kDisplayCells];
 };
 
 // The Console makes two; a few more cost little and keep a stray extra
 // buffer from failing.
-Picture pictures[8];
-Picture* displayed = nullptr;
+StandInBuffer pictures[8];
+StandInBuffer* displayed = nullptr;
 // The page sends the mouse and the keys whatever the mode: it is only kept.
 DWORD inputMode = kStartingInputMode;
 
@@ -27,8 +27,8 @@ HANDLE InvalidHandle() {
 }
 
 // A stray handle is refused, not used.
-Picture* PictureOf(HANDLE handle) {
-    for (Picture& picture : pictures) {
+StandInBuffer* BufferOf(HANDLE handle) {
+    for (StandInBuffer& picture : pictures) {
         if (&picture == handle && picture.used) {
             return &picture;
         }
@@ -61,7 +61,7 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL) {
 }
 
 HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
-    for (Picture& picture : pictures) {
+    for (StandInBuffer& picture : pictures) {
         if (!picture.used) {
             picture.used = true;
             // A new screen buffer is blank, grey on black.
@@ -74,7 +74,7 @@ HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
                          COORD bufferCoord, SMALL_RECT* writeRegion) {
-    Picture* picture = PictureOf(consoleOutput);
+    StandInBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
         return FALSE;
     }
@@ -87,7 +87,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
 }
 
 BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
-    Picture* picture = PictureOf(consoleOutput);
+    StandInBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr) {
         return FALSE;
     }
@@ -98,7 +98,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
 
 // The page keeps showing a closed buffer's last picture.
 BOOL CloseHandle(HANDLE object) {
-    Picture* picture = PictureOf(object);
+    StandInBuffer* picture = BufferOf(object);
     if (picture == nullptr) {
         return FALSE;
     }

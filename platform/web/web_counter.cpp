@@ -1,7 +1,7 @@
 // The counter is the browser's monotonic clock, in microseconds.
 #include <emscripten/emscripten.h>
 
-#include "platform/counter.h"
+#include "platform/api/counter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/debug_output.h"
+#include "platform/api/debug_output.h"
 
 void OutputDebugStringA(const char* text) {
     if (text == nullptr) {

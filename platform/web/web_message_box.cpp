@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/message_box.h"
+#include "platform/api/message_box.h"
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     const char* shownText = text != nullptr ? text : "";

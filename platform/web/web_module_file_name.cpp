@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/module_file_name.h"
+#include "platform/api/module_file_name.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The globals that InstallScriptEnvironment defines and how the host
 // functions are bound to the Console.
 #include <string>
+#include <vector>
 
 #include "script/script_environment.h"
 #include "tests/environment/environment_fixture.h"
@@ -34,20 +35,34 @@ const char* const kHostFunctions[] = {
     "Clear",              "IsLeftMouseClicked",
 };
 
-TEST_F(Globals, EachHostFunctionIsANativeClosureOverTheOneConsole) {
+// A script may keep a host function under another name, drop the global,
+// or call it from a coroutine: it still reads and paints the one Console.
+TEST_F(Globals, HostFunctionsActOnTheConsoleUnderAnyNameAndInCoroutines) {
     for (const char* name : kHostFunctions) {
-        SCOPED_TRACE(name);
-        lua_getfield(L, LUA_GLOBALSINDEX, name);
-        ASSERT_TRUE(lua_iscfunction(L, -1));
-        const char* upvalueName = lua_getupvalue(L, -1, 1);
-        ASSERT_NE(upvalueName, nullptr);
-        EXPECT_EQ(lua_type(L, -1), LUA_TLIGHTUSERDATA);
-        EXPECT_EQ(lua_touserdata(L, -1), console.get());
-        lua_pop(L, 1);
-        EXPECT_EQ(lua_getupvalue(L, -1, 2), nullptr);
-        lua_pop(L, 1);
+        EXPECT_EQ(Results(std::string("return type(") + name + ")"), "function") << name;
     }
-    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(Run("local paint, clear = DrawSquare, Clear\n"
+                  "DrawSquare, Clear = nil, nil\n"
+                  "clear()\n"
+                  "paint(1, 1, 'A', 15, 1)\n"
+                  "local co = coroutine.create(function() paint(2, 1, 'B', 7, 0) end)\n"
+                  "assert(coroutine.resume(co))\n"),
+              "");
+    const std::vector<Cell> cells = BackCells();
+    EXPECT_EQ(cells[0].Char.UnicodeChar, 'A');
+    EXPECT_EQ(cells[0].Attributes, 31);
+    EXPECT_EQ(cells[1].Char.UnicodeChar, 'B');
+    EXPECT_EQ(cells[1].Attributes, 7);
+
+    console->leftDown = true;
+    console->escapeDown = true;
+    console->cursorX = 4;
+    console->cursorY = 2;
+    EXPECT_EQ(Results("local left, escape, cursor = IsLeftMousePressed, IsEscapePressed, GetCursorPosition\n"
+                      "IsLeftMousePressed, IsEscapePressed, GetCursorPosition = nil, nil, nil\n"
+                      "local co = coroutine.wrap(function() return left(), escape(), cursor() end)\n"
+                      "return co()"),
+              "true,true,5,3");
 }
 
 TEST_F(Globals, InstallLeavesTheStackAsItFoundIt) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/input/input_decoder.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_api.h"
-#include "platform/terminal/glyph_table.h"
-#include "platform/terminal/renderer.h"
+#include "platform/api/console_api.h"
+#include "platform/terminal/render/glyph_table.h"
+#include "platform/terminal/render/renderer.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/emulated_screen.h"
 #include "tests/terminal/vt100_line_drawing.h"

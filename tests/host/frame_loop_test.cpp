@@ -19,35 +19,6 @@ namespace {
 
 using hostrun::HostRun;
 
-TEST(FrameClock, DerivesItsFieldsFromTheCounter) {
-    struct Case {
-        std::int64_t frequency;
-        std::int64_t ticksPerFrame;
-    };
-    const Case cases[] = {
-        {10000000, 333333},
-        {3579545, 119318},
-        {1000, 33},
-        {1000000000, 33333333},
-        {2000000, 66666},  // 66666.67: truncated, not rounded
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.frequency);
-        scripted::Reset();
-        scripted::Recorded().frequency = c.frequency;
-        scripted::Recorded().counter = [] { return std::int64_t{1234567}; };
-        const FrameClock clock(30.0);
-        EXPECT_EQ(clock.framesPerSecond, 30.0);
-        EXPECT_EQ(clock.frequency, c.frequency);
-        EXPECT_EQ(clock.ticksPerFrame, c.ticksPerFrame);
-        EXPECT_EQ(clock.secondsPerTick, 1.0 / static_cast<double>(c.frequency));
-        // One reading, stored twice.
-        EXPECT_EQ(scripted::Recorded().counterReads, 1);
-        EXPECT_EQ(clock.nextDraw, 1234567);
-        EXPECT_EQ(clock.lastSample, 1234567);
-    }
-}
-
 // At 1000 ticks a second a frame is 33 ticks and the step 20 ticks.
 struct LoopCase {
     const char* name;
@@ -83,6 +54,12 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
         {"Update returning true with a draw due still draws", 1000, {0, 21},
          {"poll, update, draw, present"}, true, 1},
         {"a counter that stands still", 1000, {5, 5, 5, 5}, {"", "", ""}, false, 100},
+        // A frame is the counter's ticks a second over 30, truncated: at
+        // 2 MHz 66666 ticks (not 66667), at 3579545 Hz 119318 (not 119319).
+        {"a frame at 2 MHz", 2000000, {0, 1, 66667, 66668},
+         {"draw, present", "poll, update", "draw, present"}, false, 100},
+        {"a frame at 3579545 Hz", 3579545, {0, 1, 119319, 119320},
+         {"draw, present", "poll, update", "draw, present"}, false, 100},
     };
     // The "exactly the step" cases rest on this: 20 ms of ticks, turned into
     // seconds as the loop does, narrow to the step itself.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "platform/api/message_box.h"
 #include "tests/scripted_platform/scripted_platform.h"
 #include "tests/support/files.h"
 #include "tests/support/host_run.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/console_api.h"
-#include "platform/counter.h"
-#include "platform/debug_output.h"
-#include "platform/message_box.h"
-#include "platform/module_file_name.h"
+#include "platform/api/console_api.h"
+#include "platform/api/counter.h"
+#include "platform/api/debug_output.h"
+#include "platform/api/message_box.h"
+#include "platform/api/module_file_name.h"
 #include "tests/support/input_records.h"
 
 namespace scripted {

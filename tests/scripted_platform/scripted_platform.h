@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 namespace scripted {
 

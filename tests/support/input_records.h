@@ -3,7 +3,7 @@
 // real console of the program.
 #pragma once
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 namespace records {
 

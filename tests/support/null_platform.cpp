@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "platform/console_api.h"
-#include "platform/counter.h"
-#include "platform/debug_output.h"
-#include "platform/message_box.h"
+#include "platform/api/console_api.h"
+#include "platform/api/counter.h"
+#include "platform/api/debug_output.h"
+#include "platform/api/message_box.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/console_api.h"
+#include "platform/api/console_api.h"
 
 namespace null_platform {
 

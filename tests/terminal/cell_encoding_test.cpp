@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/terminal/cell_encoding.h"
-#include "platform/terminal/glyph_table.h"
-#include "platform/terminal/visible_text.h"
+#include "platform/terminal/render/cell_encoding.h"
+#include "platform/terminal/render/glyph_table.h"
+#include "platform/terminal/render/visible_text.h"
 #include "script/code_page_437.h"
 #include "tests/terminal/vt100_line_drawing.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/terminal/glyph_table.h"
+#include "platform/terminal/render/glyph_table.h"
 #include "script/code_page_437.h"
 
 namespace {

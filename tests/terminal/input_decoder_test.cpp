@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/input/input_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal/locale_codeset.h"
+#include "platform/terminal/session/locale_codeset.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/message_box_layout.h"
-#include "platform/terminal/utf8.h"
+#include "platform/terminal/box/message_box_layout.h"
+#include "platform/terminal/utf8/utf8.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/renderer.h"
-#include "platform/terminal/terminal_traits.h"
+#include "platform/terminal/render/renderer.h"
+#include "platform/terminal/render/terminal_traits.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/glyph_table.h"
-#include "platform/terminal/renderer.h"
+#include "platform/terminal/render/glyph_table.h"
+#include "platform/terminal/render/renderer.h"
 #include "script/code_page_437.h"
 #include "tests/support/emulated_screen.h"
 #include "tests/terminal/vt100_line_drawing.h"

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/session/terminal_signals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal/cell_encoding.h"
+#include "platform/terminal/render/cell_encoding.h"
 
 inline std::uint32_t Vt100LineDrawing(unsigned char byte) {
     static const std::uint32_t kShown[31] = {

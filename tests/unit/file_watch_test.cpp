@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/file_watch.h"
+#include "app/file_watch.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
 

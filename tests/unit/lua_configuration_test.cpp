@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/module_file_name.h"
+#include "platform/api/module_file_name.h"
 #include "script/module_paths.h"
 #include "tests/support/files.h"
 

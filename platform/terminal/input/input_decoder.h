@@ -1,0 +1,116 @@
+// Turns the bytes a terminal sends into console input records: SGR (and
+// old X10) mouse reports, Enter, Escape and Space in the legacy encodings
+// and in the kitty keyboard protocol, and the answers to our start-up
+// queries. Pure: no I/O, time comes in as an argument.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/api/console_api.h"
+#include "platform/terminal/input/legacy_keys.h"
+
+// A lone Escape byte is a key press only when nothing follows it within
+// this time; sooner, it starts an escape sequence. See the .cpp for why.
+constexpr std::int64_t kEscapeTimeoutNs = 40'000'000;
+
+class InputDecoder {
+public:
+    InputDecoder();
+
+    // Decodes `count` bytes read at time `nowNs` (any clock, nanoseconds),
+    // appending the records they complete to `out`. Call it once per poll,
+    // with no bytes too: it also finishes a lone Escape whose time is up
+    // and hands out the key-ups and key-downs of legacy keys that time
+    // decides (see legacy_keys.h).
+    void Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
+                std::vector<INPUT_RECORD>& out);
+
+    // Forgets every partial sequence and pending key: the terminal was
+    // left (suspend) or a modal box has taken the keys.
+    void Reset();
+
+    // True while something waits for time to pass: bytes of an unfinished
+    // sequence, or a legacy key's key-down or key-up still to come.
+    bool HasPartial() const;
+
+    // Whether key reports in the kitty form are exact (the terminal was
+    // asked for them, with releases): then they pass through as they are.
+    // Otherwise such a report (some terminals send them for modified keys
+    // unasked) is a press without a release, made a legacy press.
+    bool exactKeys;
+    // Start-up answers seen so far.
+    bool kittyAnswered;      // CSI ? flags u
+    bool deviceAnswered;     // CSI ? ... c (primary device attributes)
+    // The cursor's row (from 0) of the last position report (CSI row ;
+    // column R), -1 when none came; the caller takes it and resets it.
+    int reportedRow;
+    // The byte of the stop key (Ctrl+Z) when the terminal's driver leaves
+    // it to us, -1 otherwise: it counts as a suspend request.
+    int suspendByte;
+    // Signals the user asked for with keys that the kitty protocol turns
+    // into key codes (Ctrl+C, Ctrl+\, Ctrl+Z), and the stop key's byte:
+    // counted, the caller raises.
+    int interruptRequests;
+    int quitRequests;
+    int suspendRequests;
+
+private:
+    enum class State : std::uint8_t {
+        Ground,
+        Escape,        // after ESC
+        Csi,           // after ESC [
+        Ss3,           // after ESC O
+        String,        // OSC, DCS, APC, PM, SOS body up to BEL or ST
+        StringEscape,  // ESC inside such a string
+        X10Mouse,      // CSI M and its three raw bytes
+        Paste,         // bracketed paste body up to CSI 201 ~
+    };
+
+    static constexpr int kMaxParams = 8;
+    static constexpr int kMaxSubParams = 3;
+
+    void Feed(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    void GroundByte(unsigned char byte);
+    void EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    void CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    void PasteByte(unsigned char byte);
+    void FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out);
+    void FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out);
+    void FinishKittyKey(std::vector<INPUT_RECORD>& out);
+    void Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out);
+    void StartCsi();
+    void LegacyPress(WORD virtualKey, DWORD controlKeyState);
+    void LoneEscape();
+    void PressHeldEscapes();
+    int Param(int index, int sub, int fallback) const;
+
+    State state;
+    std::int64_t escapeSince;  // when the bytes of the partial sequence began
+    // CSI being read.
+    unsigned char csiPrefix;   // '<', '?', '>', '=' or 0
+    unsigned char csiIntermediate;
+    bool csiOverflow;          // too many parameters: the sequence is dropped
+    int paramCount;            // groups separated by ';'
+    int subCount[kMaxParams];  // values in each group, separated by ':'
+    int params[kMaxParams][kMaxSubParams];
+    bool paramSeen[kMaxParams][kMaxSubParams];
+    bool paramNegative[kMaxParams][kMaxSubParams];  // a '-' came before the digits
+    // X10 mouse bytes.
+    int x10Count;
+    unsigned char x10Bytes[3];
+    // How much of "ESC [ 2 0 1 ~" the paste body has matched.
+    int pasteMatch;
+    // Mouse state that SGR reports give only as changes.
+    DWORD buttons;
+    SHORT lastX;
+    SHORT lastY;
+    bool positionKnown;
+    LegacyKeys legacy;
+    std::int64_t decodeNs;      // time of the bytes being decoded
+    std::int64_t escapeByteNs;  // when the latest Escape byte came
+    // Lone Escapes sent together with the pending one, and when they came.
+    int heldEscapes;
+    std::int64_t heldEscapeNs;
+};

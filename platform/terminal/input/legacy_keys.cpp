@@ -1,0 +1,251 @@
+#include "platform/terminal/input/legacy_keys.h"
+
+#include <algorithm>
+
+namespace {
+
+// More presses than any hand makes between two polls; a flood beyond is
+// dropped.
+constexpr int kMostPressesDue = 4;
+
+}  // namespace
+
+INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = down ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtualKey;
+    key.wVirtualScanCode = 0;
+    key.uChar.UnicodeChar = virtualKey;
+    key.dwControlKeyState = controlKeyState;
+    return record;
+}
+
+LegacyKeys::LegacyKeys() : keys{}, now(0) {
+    std::fill(polls, polls + kPolls, kNoPoll);
+    keys[0].virtualKey = VK_RETURN;
+    keys[1].virtualKey = VK_ESCAPE;
+    keys[2].virtualKey = VK_SPACE;
+}
+
+void LegacyKeys::BeginPoll(std::int64_t nowNs) {
+    now = nowNs;
+    std::copy(polls, polls + kPolls - 1, polls + 1);
+    polls[0] = nowNs;
+    for (Key& key : keys) {
+        key.releasedNow = false;
+    }
+}
+
+std::int64_t LegacyKeys::ReadWindow(std::int64_t atNs) const {
+    for (int i = 0; i + 1 < kPolls; ++i) {
+        if (polls[i] == atNs) {
+            return polls[i + 1] == kNoPoll ? 0 : atNs - polls[i + 1];
+        }
+    }
+    return 0;
+}
+
+void LegacyKeys::Release(Key& key, std::vector<INPUT_RECORD>& out) {
+    if (key.down) {
+        out.push_back(KeyRecord(key.virtualKey, false, key.downControl));
+        key.down = false;
+        key.releasedNow = true;
+    }
+}
+
+void LegacyKeys::TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out) {
+    const std::int64_t last = key.pending ? std::max(key.lastByteNs, key.pendingNs) : key.lastByteNs;
+    key.pending = false;
+    const std::int64_t gap = key.groupBytes >= 2 ? kPairRepeatGapNs : kKeyRepeatGapNs;
+    if (!key.seen || now - last < gap) {
+        return;
+    }
+    Release(key, out);
+    if (key.undecided > 0) {
+        // No repeat followed: they were taps.
+        Due(key, key.undecided, key.undecidedControl);
+        key.undecided = 0;
+    }
+}
+
+void LegacyKeys::Pending(WORD virtualKey, std::int64_t atNs) {
+    for (Key& key : keys) {
+        if (key.virtualKey == virtualKey) {
+            key.pending = true;
+            key.pendingNs = atNs;
+        }
+    }
+}
+
+void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs) {
+    for (Key& key : keys) {
+        if (key.virtualKey != virtualKey) {
+            continue;
+        }
+        if (key.seen && atNs - key.lastByteNs < kTogetherNs) {
+            key.lastByteNs = atNs;
+            if (ReadWindow(atNs) > kPromptReadNs) {
+                // Read late, after a stall: repeats that came one by one
+                // may be among them.
+                key.lateRepeats = true;
+            } else {
+                ++key.groupBytes;
+            }
+            continue;
+        }
+        // A new group: the one before is complete.
+        if (key.seen && key.groupBytes >= 2) {
+            key.runPaired = true;
+        } else if (key.seen && key.held) {
+            key.runLone = true;
+        }
+        key.sinceBefore = key.seen ? atNs - key.lastByteNs : -1;
+        key.bytesBefore = key.seen ? key.groupBytes : 0;
+        key.windowBefore = key.seen ? key.groupWindowNs : 0;
+        key.seen = true;
+        key.lastByteNs = atNs;
+        key.groupBytes = 1;
+        key.judgedBytes = 0;
+        key.groupControl = controlKeyState;
+        key.groupWindowNs = ReadWindow(atNs);
+        key.lateRepeats = false;
+    }
+}
+
+void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
+    if (key.judgedBytes > 0) {
+        // Bytes that joined the group in a later read.
+        if (!key.held) {
+            key.undecided += key.groupBytes - key.judgedBytes;
+            key.undecidedControl = key.groupControl;
+        }
+        key.judgedBytes = key.groupBytes;
+        return;
+    }
+    key.judgedBytes = key.groupBytes;
+    const bool pressedBefore = key.pressed;
+    key.pressed = false;
+    if (IsRepeat(key, pressedBefore)) {
+        // Held: the group before, if it was still in doubt, repeated too.
+        key.held = true;
+        key.undecided = 0;
+        return;
+    }
+    const std::int64_t since = key.sinceBefore;
+    // The last repeat a multiplexer held back, after a stream of pairs.
+    const bool tail = key.held && key.runPaired && !key.runLone && key.groupBytes == 1 &&
+                      since < kFirstRepeatLatestNs;
+    key.held = false;
+    key.runPaired = false;
+    key.runLone = false;
+    Release(key, out);
+    if (key.undecided > 0) {
+        // No repeat followed those in doubt before: they were taps.
+        Due(key, key.undecided, key.undecidedControl);
+        key.undecided = 0;
+    }
+    if (tail) {
+        return;
+    }
+    const bool fresh = since < 0 || since >= kFirstRepeatLatestNs;
+    if (key.lateRepeats) {
+        // Bytes that came one by one over a stall: a key held down, pressed
+        // now or the press before.
+        key.held = true;
+        if (fresh) {
+            Due(key, 1, key.groupControl);
+            key.pressed = true;
+        }
+    } else if (fresh) {
+        // A press for sure; what came with it is in doubt.
+        Due(key, 1, key.groupControl);
+        key.pressed = true;
+        key.undecided = key.groupBytes - 1;
+        key.undecidedControl = key.groupControl;
+    } else if (key.groupBytes >= 2) {
+        // Taps sent along together, or the first repeats of the press
+        // before: which, only what follows tells.
+        key.undecided = key.groupBytes;
+        key.undecidedControl = key.groupControl;
+    } else if (since >= kFirstRepeatEarliestNs) {
+        key.undecided = 1;  // a tap, or the first repeat?
+        key.undecidedControl = key.groupControl;
+    } else {
+        Due(key, 1, key.groupControl);
+        key.pressed = true;
+    }
+}
+
+bool LegacyKeys::IsRepeat(const Key& key, bool pressedBefore) const {
+    const std::int64_t since = key.sinceBefore;
+    if (since < 0) {
+        return false;
+    }
+    // Only a pair after a pair is a multiplexer's stream, with its longer
+    // gap: a lone byte after a pair is one a hand sent.
+    const bool pairs = key.bytesBefore >= 2 && key.groupBytes >= 2;
+    const std::int64_t gap = pairs ? kPairRepeatGapNs : kKeyRepeatGapNs;
+    // Read after a stall, bytes may have come as soon as the poll before
+    // their read.
+    if (since < gap) {
+        // No repeat follows a press this soon: a second tap, the press read
+        // late.
+        const bool pressReadLate = pressedBefore && key.windowBefore > kPromptReadNs;
+        return !pressReadLate || since + key.windowBefore < gap;
+    }
+    if (key.groupWindowNs <= kPromptReadNs) {
+        return false;
+    }
+    // Late itself: a repeat when several came (a key held down all the
+    // while) or the key was repeating; after a byte in doubt, only if that
+    // puts it a repeat's interval after it.
+    const std::int64_t soonest = since - key.groupWindowNs;
+    return ((key.lateRepeats || key.held) && soonest < gap) ||
+           (key.undecided > 0 && soonest < kKeyRepeatGapNs / 2);
+}
+
+void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
+    // The key-ups first, then the key-downs.
+    for (Key& key : keys) {
+        if (key.judgedBytes < key.groupBytes) {
+            Judge(key, out);
+        }
+        TakeQuiet(key, out);
+    }
+    for (Key& key : keys) {
+        // A key released in this poll presses again only in the next one;
+        // otherwise the two records would cancel out within the poll.
+        if (key.pressesDue > 0 && !key.down && !key.releasedNow) {
+            --key.pressesDue;
+            key.down = true;
+            key.downControl = key.dueControl;
+            out.push_back(KeyRecord(key.virtualKey, true, key.downControl));
+        }
+    }
+}
+
+void LegacyKeys::Reset() {
+    for (Key& key : keys) {
+        key.pressesDue = 0;
+        key.undecided = 0;
+        key.judgedBytes = key.groupBytes;
+        key.pending = false;
+    }
+}
+
+bool LegacyKeys::Waiting() const {
+    for (const Key& key : keys) {
+        if (key.down || key.undecided > 0 || key.pressesDue > 0 || key.judgedBytes < key.groupBytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LegacyKeys::Due(Key& key, int presses, DWORD controlKeyState) {
+    key.pressesDue = std::min(key.pressesDue + presses, kMostPressesDue);
+    key.dueControl = controlKeyState;
+}

@@ -1,0 +1,110 @@
+// Enter, Escape and Space from a terminal that reports no releases: each
+// press comes as one byte (or sequence), and a key held down sends it again
+// at every autorepeat (X by default: first after 660 ms, then 25 a second).
+// Presses become key-down and key-up records, a held key one press. Pure:
+// time comes in as an argument.
+//
+// Multiplexers (tmux at its default escape-time, GNU screen) hold a lone
+// Escape back and send it with the next one: two taps arrive as one pair,
+// a held key as a stream of pairs after its first byte, and its last
+// repeat, when the pairs leave one over, alone well after them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/api/console_api.h"
+
+constexpr WORD VK_SPACE = 0x20;
+
+// A byte of the key this soon after its last one is the key still held:
+// autorepeats come every 30 to 40 ms and are read a poll (20 ms) late at
+// worst, while no one taps a key twice within 150 ms. Between bytes that
+// came together, the longer gap: a multiplexer's pairs of repeats come
+// half as often (80 ms apart, read up to 100 ms apart).
+constexpr std::int64_t kKeyRepeatGapNs = 100'000'000;
+constexpr std::int64_t kPairRepeatGapNs = 150'000'000;
+// Where a first autorepeat may come after the press. A byte that comes in
+// this window may be a new press or the first repeat of a held key: it is
+// a press only when no second repeat follows within kKeyRepeatGapNs. The
+// 200 ms floor keeps quick taps free of that wait.
+constexpr std::int64_t kFirstRepeatEarliestNs = 200'000'000;
+constexpr std::int64_t kFirstRepeatLatestNs = 1'000'000'000;
+// Bytes of a key read this close together were sent together (one write,
+// at most split on the way): never two repeats, which come 25 ms or more
+// apart and are read in polls at least 20 ms apart.
+constexpr std::int64_t kTogetherNs = 5'000'000;
+// Polls come every 20 ms; bytes read in one later than this may have come
+// one by one, and are not taken as sent together.
+constexpr std::int64_t kPromptReadNs = 30'000'000;
+
+// The console's record of a key going down or up.
+INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState);
+
+class LegacyKeys {
+public:
+    LegacyKeys();
+    // A poll in three steps at time `nowNs`: Begin starts it, Press takes
+    // each press the poll's bytes hold (with the time of the poll that read
+    // its bytes, in order and not after `nowNs`), End hands out the
+    // key-ups of keys whose repeats have stopped, then the key-downs due.
+    void BeginPoll(std::int64_t nowNs);
+    void Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs);
+    void EndPoll(std::vector<INPUT_RECORD>& out);
+    // Before EndPoll: a byte that may be a press of `virtualKey` came at
+    // `atNs`, and the caller cannot tell yet (a lone Escape or the start
+    // of a sequence?): in this poll the key is not taken as quiet.
+    void Pending(WORD virtualKey, std::int64_t atNs);
+    // Forgets the presses not handed out. A key whose key-down went out
+    // keeps its key-up, and a key still repeating stays held.
+    void Reset();
+    // True while a key-down or key-up is still to come with time alone.
+    bool Waiting() const;
+
+private:
+    static constexpr int kKeys = 3;  // Enter, Escape, Space
+    struct Key {
+        WORD virtualKey;
+        bool down;           // its key-down went out, its key-up not yet
+        bool releasedNow;    // its key-up went out in this poll
+        int pressesDue;      // presses not handed out yet
+        DWORD dueControl;    // of the presses due
+        DWORD downControl;   // of the press that is down
+        // The latest group: the bytes that came together, the last at
+        // lastByteNs, and how far it followed the group before.
+        bool seen;
+        std::int64_t lastByteNs;
+        int groupBytes;
+        int judgedBytes;     // of them, those EndPoll has judged
+        std::int64_t groupWindowNs;  // since the poll before the one that read it
+        bool lateRepeats;    // more bytes came with it in a late read
+        DWORD groupControl;
+        std::int64_t sinceBefore;  // -1: no group before
+        int bytesBefore;
+        std::int64_t windowBefore;
+        bool held;           // the group repeats a key held down
+        bool pressed;        // the group was judged a new press
+        int undecided;       // presses the group is if no repeat follows
+        DWORD undecidedControl;
+        // The run of repeats the latest group is in: a group of two or
+        // more bytes came in it, a lone byte came after its first group.
+        bool runPaired;
+        bool runLone;
+        bool pending;        // see Pending
+        std::int64_t pendingNs;
+    };
+    void Judge(Key& key, std::vector<INPUT_RECORD>& out);
+    bool IsRepeat(const Key& key, bool pressedBefore) const;
+    void TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out);
+    void Release(Key& key, std::vector<INPUT_RECORD>& out);
+    std::int64_t ReadWindow(std::int64_t atNs) const;
+    void Due(Key& key, int presses, DWORD controlKeyState);
+
+    Key keys[kKeys];
+    std::int64_t now;
+    // The latest polls' times, the latest first: presses judged later
+    // (a lone Escape) still know how late their read came.
+    static constexpr int kPolls = 4;
+    static constexpr std::int64_t kNoPoll = INT64_MIN;
+    std::int64_t polls[kPolls];
+};

@@ -1,0 +1,60 @@
+#include "platform/terminal/render/glyph_table.h"
+
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
+
+namespace {
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// One column in the C library's tables but none in others that terminals
+// use (libvterm's, older xterm's): the prepended concatenation marks, which
+// are format characters, and two whose category recent Unicode changed from
+// combining. Written as they are, they shift or smear the cells around them.
+const std::uint16_t kDisputedWidth[] = {
+    0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD, 0x06DE,
+    0x070F, 0x0890, 0x0891, 0x08E2, 0x1734,
+};
+
+bool IsControlOrSurrogate(std::uint32_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000);
+}
+
+}  // namespace
+
+GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
+    // The widths come from the C library's Unicode tables, read under a
+    // UTF-8 locale of this thread only: the process's locale, which the
+    // scripts see, is left alone.
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    locale_t previous = utf8 != static_cast<locale_t>(0) ? uselocale(utf8) : static_cast<locale_t>(0);
+    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+        if (IsControlOrSurrogate(unit)) {
+            continue;
+        }
+        const bool one = utf8 != static_cast<locale_t>(0)
+                             ? wcwidth(static_cast<wchar_t>(unit)) == 1
+                             : true;
+        if (one) {
+            oneColumn[unit / 8] |= static_cast<std::uint8_t>(1u << (unit % 8));
+        }
+    }
+    if (utf8 != static_cast<locale_t>(0)) {
+        uselocale(previous);
+        freelocale(utf8);
+    }
+    for (const std::uint16_t unit : kDisputedWidth) {
+        oneColumn[unit / 8] &= static_cast<std::uint8_t>(~(1u << (unit % 8)));
+    }
+}
+
+std::uint32_t GlyphTable::Glyph(WCHAR unit) const {
+    if (unit < 32 || unit == 127) {
+        return ControlCodeGlyph(static_cast<unsigned char>(unit));
+    }
+    if ((oneColumn[unit / 8] & (1u << (unit % 8))) != 0) {
+        return unit;
+    }
+    return kReplacement;
+}

@@ -1,0 +1,154 @@
+#include "platform/terminal/session/key_relay.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/terminal/input/input_decoder.h"
+#include "platform/terminal/session/monotonic_clock.h"
+#include "platform/terminal/session/terminal_signals.h"
+
+namespace {
+
+// After raising a signal the terminal is left alone for this long: the
+// restore on the way out (or into a stop) reads the terminal's last
+// answers itself.
+constexpr std::int64_t kQuietAfterSignalNs = 1'000'000'000;
+// What waits for the input side at most; beyond it the terminal is not
+// read until the input side catches up, as if nobody read it.
+constexpr std::size_t kMostPending = 4u << 20;
+// How often a blocked wait looks whether a restore has begun.
+constexpr int kRestoreCheckMs = 5;
+
+// As SignalForeground, but a signal to this process alone goes to the
+// process, not to this thread, which has every signal blocked.
+void SignalJob(int fd, int signal) {
+    const pid_t group = tcgetpgrp(fd);
+    if (group <= 0 || killpg(group, signal) != 0) {
+        kill(getpid(), signal);
+    }
+}
+
+}  // namespace
+
+KeyRelay::KeyRelay(int terminalFd, int suspendByte)
+    : terminalFd(terminalFd), suspendByte(suspendByte), pipeRead(-1), pipeWrite(-1), stopRead(-1), stopWrite(-1) {
+    int relay[2];
+    int stop[2];
+    if (pipe2(relay, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    if (pipe2(stop, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(relay[0]);
+        close(relay[1]);
+        return;
+    }
+    pipeRead = relay[0];
+    pipeWrite = relay[1];
+    stopRead = stop[0];
+    stopWrite = stop[1];
+    // Every signal stays with the program's own thread, whose handlers
+    // restore the terminal: the thread starts with all of them blocked.
+    SignalBlock block(true);
+    thread = std::thread(&KeyRelay::Run, this);
+}
+
+KeyRelay::~KeyRelay() {
+    if (thread.joinable()) {
+        const char byte = 1;
+        (void)!write(stopWrite, &byte, 1);
+        thread.join();
+    }
+    for (const int fd : {pipeRead, pipeWrite, stopRead, stopWrite}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+void KeyRelay::Run() {
+    InputDecoder decoder;
+    decoder.exactKeys = true;
+    decoder.suspendByte = suspendByte;
+    std::vector<INPUT_RECORD> ignored;
+    std::string pending;
+    std::int64_t quietUntil = 0;
+    char chunk[4096];
+    for (;;) {
+        const std::int64_t now = MonotonicNanoseconds();
+        // While a restore runs (a signal's, or a stop's) the terminal is
+        // its alone; this is looked at again every few milliseconds.
+        const bool restoring = !TerminalRestorable();
+        const bool quiet = now < quietUntil || restoring;
+        const bool reading = !quiet && pending.size() < kMostPending;
+        pollfd wait[3] = {{stopRead, POLLIN, 0},
+                          {reading ? terminalFd : -1, POLLIN, 0},
+                          {pending.empty() ? -1 : pipeWrite, POLLOUT, 0}};
+        const int timeout = restoring ? kRestoreCheckMs
+                            : quiet   ? static_cast<int>((quietUntil - now) / 1'000'000) + 1
+                                      : kRestoreCheckMs;
+        if (poll(wait, 3, timeout) < 0 && errno != EINTR) {
+            break;
+        }
+        if ((wait[0].revents & POLLIN) != 0) {
+            return;
+        }
+        if ((wait[2].revents & POLLOUT) != 0) {
+            const ssize_t written = write(pipeWrite, pending.data(), pending.size());
+            if (written > 0) {
+                pending.erase(0, static_cast<std::size_t>(written));
+            }
+        }
+        if ((wait[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
+        if (!TerminalRestorable()) {
+            continue;
+        }
+        const ssize_t got = read(terminalFd, chunk, sizeof chunk);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            break;  // the terminal is gone
+        }
+        if (got < 0) {
+            continue;
+        }
+        pending.append(chunk, static_cast<std::size_t>(got));
+        decoder.Decode(chunk, static_cast<std::size_t>(got), MonotonicNanoseconds(), ignored);
+        ignored.clear();
+        const bool signalled = decoder.interruptRequests + decoder.quitRequests + decoder.suspendRequests > 0;
+        for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
+            SignalJob(terminalFd, SIGINT);
+        }
+        for (; decoder.quitRequests > 0; --decoder.quitRequests) {
+            SignalJob(terminalFd, SIGQUIT);
+        }
+        for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
+            StopForegroundAfterRestore();
+        }
+        if (signalled) {
+            quietUntil = MonotonicNanoseconds() + kQuietAfterSignalNs;
+        }
+    }
+    // What was read still goes on; then the input side reads the end.
+    for (std::size_t sent = 0; sent < pending.size();) {
+        const ssize_t written = write(pipeWrite, pending.data() + sent, pending.size() - sent);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd wait[2] = {{stopRead, POLLIN, 0}, {pipeWrite, POLLOUT, 0}};
+            poll(wait, 2, -1);
+            if ((wait[0].revents & POLLIN) != 0) {
+                return;
+            }
+        } else {
+            break;
+        }
+    }
+    close(pipeWrite);
+    pipeWrite = -1;
+}

@@ -1,0 +1,119 @@
+#include "platform/terminal/session/terminal_input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/terminal/session/monotonic_clock.h"
+
+namespace {
+
+// A poll reads everything waiting, but no more than this, so that a
+// flood of input cannot hold the frame loop.
+constexpr std::size_t kMostBytesPerPoll = 4u << 20;
+
+}  // namespace
+
+TerminalInput::TerminalInput(int fd)
+    : fd(fd),
+      wake(nullptr),
+      closed(false),
+      enterHeld(false),
+      escapeHeld(false),
+      spaceHeld(false),
+      queueHead(0) {}
+
+bool TerminalInput::ReadBytes(int timeoutMs) {
+    bytes.clear();
+    if (closed) {
+        return false;
+    }
+    pollfd wait[2] = {{fd, POLLIN, 0}, {wake != nullptr ? wake->WakeFd() : -1, POLLIN, 0}};
+    int timeout = timeoutMs;
+    while (bytes.size() < kMostBytesPerPoll) {
+        const int ready = poll(wait, 2, timeout);
+        if (ready < 0 && errno == EINTR) {
+            break;
+        }
+        if ((wait[1].revents & POLLIN) != 0) {
+            wake->DrainWake();  // the flags stay set for whoever takes them
+        }
+        if (ready <= 0 || (wait[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            break;
+        }
+        const std::size_t used = bytes.size();
+        bytes.resize(used + 4096);
+        const ssize_t got = read(fd, bytes.data() + used, 4096);
+        bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            closed = true;  // the terminal hung up
+            break;
+        }
+        timeout = 0;
+    }
+    return !bytes.empty();
+}
+
+void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
+    ReadBytes(timeoutMs);
+    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), out);
+}
+
+void TerminalInput::AwaitDeviceAnswer(int timeoutMs) {
+    const std::int64_t deadline = MonotonicNanoseconds() + std::int64_t{timeoutMs} * 1'000'000;
+    while (!decoder.deviceAnswered && !closed) {
+        const std::int64_t left = deadline - MonotonicNanoseconds();
+        if (left <= 0) {
+            break;
+        }
+        ReadInto(static_cast<int>(left / 1'000'000) + 1, queue);
+    }
+}
+
+std::size_t TerminalInput::Poll() {
+    if (queueHead == queue.size()) {
+        queue.clear();
+        queueHead = 0;
+    }
+    ReadInto(0, queue);
+    return queue.size() - queueHead;
+}
+
+std::size_t TerminalInput::Peek(INPUT_RECORD* records, std::size_t length) const {
+    const std::size_t count = std::min(length, queue.size() - queueHead);
+    std::copy(queue.begin() + queueHead, queue.begin() + queueHead + count, records);
+    return count;
+}
+
+std::size_t TerminalInput::Take(INPUT_RECORD* records, std::size_t length) {
+    const std::size_t count = Peek(records, length);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        bool* held = records[i].EventType == KEY_EVENT ? HeldKey(key.wVirtualKeyCode) : nullptr;
+        if (held != nullptr) {
+            *held = key.bKeyDown != 0;
+        }
+    }
+    queueHead += count;
+    return count;
+}
+
+bool TerminalInput::NewBoxKeyPress(const KEY_EVENT_RECORD& key) {
+    bool* held = HeldKey(key.wVirtualKeyCode);
+    if (held == nullptr) {
+        return false;
+    }
+    const bool fresh = key.bKeyDown != 0 && !*held;
+    *held = key.bKeyDown != 0;
+    return fresh;
+}
+
+bool* TerminalInput::HeldKey(WORD virtualKey) {
+    switch (virtualKey) {
+    case VK_RETURN: return &enterHeld;
+    case VK_ESCAPE: return &escapeHeld;
+    case VK_SPACE: return &spaceHeld;
+    default: return nullptr;
+    }
+}

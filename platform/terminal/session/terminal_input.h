@@ -1,0 +1,54 @@
+// The terminal's input side: bytes read without blocking, decoded into
+// input records and queued, and handed out a poll at a time; also the keys
+// that close a message box, as the records handed out left them.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/api/console_api.h"
+#include "platform/terminal/input/input_decoder.h"
+#include "platform/terminal/session/terminal_signals.h"
+
+class TerminalInput {
+public:
+    explicit TerminalInput(int fd);
+
+    // Where the bytes are read from: the terminal, or the key relay's pipe.
+    void SetFd(int newFd) { fd = newFd; }
+    // Reading also wakes on the signals' pipe, so that a signal ends a wait.
+    void WakeOn(TerminalSignals* signals) { wake = signals; }
+    // Reads what is waiting, for up to `timeoutMs` if nothing is, and
+    // decodes it, appending the records to `out`.
+    void ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out);
+    // Reads and queues what is waiting; returns how many records are queued.
+    std::size_t Poll();
+    // Copies up to `length` of the queued records, oldest first; Take also
+    // removes them.
+    std::size_t Peek(INPUT_RECORD* records, std::size_t length) const;
+    std::size_t Take(INPUT_RECORD* records, std::size_t length);
+    // Waits up to `timeoutMs` for the answer to the device attributes
+    // query, queueing what comes before it.
+    void AwaitDeviceAnswer(int timeoutMs);
+    // Whether `key` is a new press of a key that closes a box (one held
+    // down since before repeats); it is held from now on, or released.
+    bool NewBoxKeyPress(const KEY_EVENT_RECORD& key);
+    // The terminal hung up.
+    bool Closed() const { return closed; }
+
+    InputDecoder decoder;
+
+private:
+    bool ReadBytes(int timeoutMs);
+    bool* HeldKey(WORD virtualKey);
+
+    int fd;
+    TerminalSignals* wake;
+    bool closed;
+    bool enterHeld;
+    bool escapeHeld;
+    bool spaceHeld;
+    std::vector<char> bytes;
+    std::vector<INPUT_RECORD> queue;
+    std::size_t queueHead;
+};

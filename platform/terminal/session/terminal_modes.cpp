@@ -1,0 +1,80 @@
+#include "platform/terminal/session/terminal_modes.h"
+
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+struct Mode {
+    const char* on;
+    const char* off;
+    bool kittyOnly;
+};
+
+// In the order they are turned on; turned off in reverse.
+const Mode kModes[] = {
+    {"\x1b[?1049h", "\x1b[?1049l", false},  // the alternate screen
+    {"\x1b[?25l", "\x1b[?25h", false},      // no cursor
+    // The renderer's colours, and a synchronized update a frame cut short
+    // by a signal left open: nothing to turn on.
+    {"", "\x1b[0m\x1b[?2026l", false},
+    {"\x1b[?7l", "\x1b[?7h", false},  // no autowrap: the bottom-right cell must not scroll
+    // Every mouse movement; the button-only forms go off with it.
+    {"\x1b[?1003h", "\x1b[?1003l\x1b[?1002l\x1b[?1000l", false},
+    {"\x1b[?1006h", "\x1b[?1006l", false},  // mouse reports in SGR form
+    // Pastes bracketed, so that their line breaks are not Enter presses.
+    {"\x1b[?2004h", "\x1b[?2004l", false},
+    // Where the alternate screen is missing (GNU screen by default) the
+    // last picture stays: what comes after it starts on a fresh line below
+    // it, not glued to its bottom-right cell. Elsewhere this happens on the
+    // alternate screen and is thrown away with it. Row 25 is the grid's
+    // last (a shorter terminal takes its own last); the line feed scrolls
+    // where it is the screen's last too.
+    {"", "\x1b[0m\x1b[25;1H\n", false},
+    // Kitty keyboard flags: disambiguate, report event types, all keys as
+    // codes.
+    {"\x1b[>11u", "\x1b[<u", true},
+    // CAN abandons any sequence that a frame cut short by a signal left open.
+    {"", "\x18", false},
+};
+
+}  // namespace
+
+std::string ModesOn(bool common, bool kitty) {
+    std::string bytes;
+    for (const Mode& mode : kModes) {
+        if (mode.kittyOnly ? kitty : common) {
+            bytes += mode.on;
+        }
+    }
+    return bytes;
+}
+
+std::string ModesOff(bool kitty) {
+    std::string bytes;
+    for (auto mode = std::rbegin(kModes); mode != std::rend(kModes); ++mode) {
+        if (!mode->kittyOnly || kitty) {
+            bytes += mode->off;
+        }
+    }
+    return bytes;
+}
+
+termios RawSettings(const termios& before, bool signalKeys) {
+    termios raw = before;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    if (!signalKeys) {
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    // The stop key comes to us as a byte: the stop must wait until what
+    // the terminal has in flight is read, while the whole job still runs
+    // in the foreground (see DropInputInFlight).
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}

@@ -1,0 +1,308 @@
+#include "platform/terminal/session/terminal_signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+// What the handlers reach: signal handlers can reach nothing else.
+struct SignalState {
+    bool installed = false;
+    EmergencyRestore* restore = nullptr;
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t resumed = 0;
+    PHANDLER_ROUTINE volatile routine = nullptr;
+    // Ctrl+Z read by the key relay: the handler stops the whole
+    // foreground job once the terminal is back.
+    volatile std::sig_atomic_t stopForeground = 0;
+    pthread_t mainThread{};
+    int wakeRead = -1;
+    int wakeWrite = -1;
+};
+SignalState state;
+
+const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default action ends the process: a closed pipe
+// (standard error into `head`), a file size or CPU limit, a stray kill of
+// the user's. Each also restores first. One ignored when we start (nohup,
+// `trap '' PIPE`) stays ignored, as whoever started us asked.
+const int kOtherFatalSignals[] = {
+    SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT,
+    SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
+};
+struct sigaction previous[NSIG];
+bool replaced[NSIG];
+
+void Wake() {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!write(state.wakeWrite, &byte, 1);
+    errno = saved;
+}
+
+void RestoreNow(bool dropInFlight) {
+    if (state.restore != nullptr) {
+        RestoreTerminalNow(*state.restore, dropInFlight);
+    }
+}
+
+// The default action for `signal`, and the signal itself unblocked: one
+// pending takes its course at once.
+void ResetAndUnblock(int signal) {
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void DefaultAction(int signal) {
+    ResetAndUnblock(signal);
+    raise(signal);
+}
+
+void OnEnding(int signal) {
+    DWORD event = CTRL_SHUTDOWN_EVENT;
+    if (signal == SIGINT) {
+        event = CTRL_C_EVENT;
+    } else if (signal == SIGQUIT) {
+        event = CTRL_BREAK_EVENT;
+    } else if (signal == SIGHUP) {
+        event = CTRL_CLOSE_EVENT;
+    }
+    const PHANDLER_ROUTINE routine = state.routine;
+    const bool handled = routine != nullptr && routine(event) != FALSE;
+    // A handled Ctrl+C or Ctrl+\ is over; a closed terminal ends the
+    // process whatever its routine said, as a closed console window does.
+    if (handled && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
+        return;
+    }
+    RestoreNow(true);
+    DefaultAction(signal);
+}
+
+void OnFatal(int signal) {
+    RestoreNow(true);
+    DefaultAction(signal);
+}
+
+void OnStop(int) {
+    const int saved = errno;
+    bool sent = false;
+    if (state.stopForeground != 0 && state.restore != nullptr) {
+        // Ctrl+Z read by the key relay: nothing of the job has stopped
+        // yet, so the terminal may still be asked; then the whole job stops,
+        // this process as well (blocked here, it stops once unblocked).
+        state.stopForeground = 0;
+        RestoreNow(true);
+        const pid_t group = tcgetpgrp(state.restore->inputFd);
+        sent = group > 0 && killpg(group, SIGTSTP) == 0;
+    } else {
+        // The rest of the job may have stopped already (a wrapper script
+        // stops at once), and its shell then takes the terminal back:
+        // nothing may be asked or read now. Ctrl+Z, read as a byte, drops
+        // what is in flight before it stops the job (TerminalSession).
+        RestoreNow(false);
+    }
+    if (sent) {
+        ResetAndUnblock(SIGTSTP);  // stops here until continued
+    } else {
+        DefaultAction(SIGTSTP);
+    }
+    struct sigaction action{};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    state.resumed = 1;
+    Wake();
+    errno = saved;
+}
+
+void OnContinue(int) {
+    // Also after a stop we did not see (SIGSTOP): set everything up again.
+    state.resumed = 1;
+    Wake();
+}
+
+void OnResize(int) {
+    state.resized = 1;
+    Wake();
+}
+
+// A crash may be a stack overflow (deep recursion in C), which leaves no
+// stack for the handler: it runs on a stack of its own.
+alignas(16) char crashStack[64 * 1024];
+stack_t previousStack;
+
+void Install(int signal, void (*handler)(int), int flags = 0) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | flags;
+    replaced[signal] = sigaction(signal, &action, &previous[signal]) == 0;
+}
+
+void InstallUnlessIgnored(int signal) {
+    struct sigaction now{};
+    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+        Install(signal, OnFatal, SA_ONSTACK);
+    }
+}
+
+void Uninstall(int signal) {
+    if (replaced[signal]) {
+        sigaction(signal, &previous[signal], nullptr);
+        replaced[signal] = false;
+    }
+}
+
+// Drained before the flag is cleared, so a signal in between leaves its
+// byte to wake the next poll. Most calls find nothing: then the pipe is not
+// read (the poll that saw it readable drains it).
+void DrainPipe() {
+    char drain[64];
+    while (read(state.wakeRead, drain, sizeof drain) > 0) {
+    }
+}
+
+bool TakeFlag(volatile std::sig_atomic_t& flag) {
+    if (flag == 0) {
+        return false;
+    }
+    DrainPipe();
+    flag = 0;
+    return true;
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.installed) {
+    if (!installed) {
+        return;
+    }
+    state.installed = true;
+    state.restore = &restore;
+    state.mainThread = pthread_self();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        state.wakeRead = fds[0];
+        state.wakeWrite = fds[1];
+    }
+    for (int signal : kEndingSignals) {
+        Install(signal, OnEnding);
+    }
+    stack_t crash{};
+    crash.ss_sp = crashStack;
+    crash.ss_size = sizeof crashStack;
+    sigaltstack(&crash, &previousStack);
+    for (int signal : kCrashSignals) {
+        Install(signal, OnFatal, SA_ONSTACK);
+    }
+    for (int signal : kOtherFatalSignals) {
+        InstallUnlessIgnored(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        InstallUnlessIgnored(signal);
+    }
+    Install(SIGTSTP, OnStop);
+    Install(SIGCONT, OnContinue);
+    Install(SIGWINCH, OnResize);
+}
+
+TerminalSignals::~TerminalSignals() {
+    if (!installed) {
+        return;
+    }
+    for (int signal : kEndingSignals) {
+        Uninstall(signal);
+    }
+    for (int signal : kCrashSignals) {
+        Uninstall(signal);
+    }
+    for (int signal : kOtherFatalSignals) {
+        Uninstall(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        Uninstall(signal);
+    }
+    sigaltstack(&previousStack, nullptr);
+    Uninstall(SIGTSTP);
+    Uninstall(SIGCONT);
+    Uninstall(SIGWINCH);
+    close(state.wakeRead);
+    close(state.wakeWrite);
+    state.wakeRead = -1;
+    state.wakeWrite = -1;
+    state.restore = nullptr;
+    state.installed = false;
+}
+
+int TerminalSignals::WakeFd() const {
+    return installed ? state.wakeRead : -1;
+}
+
+void TerminalSignals::DrainWake() {
+    if (installed) {
+        DrainPipe();
+    }
+}
+
+bool TerminalSignals::TakeResized() {
+    return installed && TakeFlag(state.resized);
+}
+
+bool TerminalSignals::TakeResumed() {
+    return installed && TakeFlag(state.resumed);
+}
+
+// Without `all`: the signals whose handlers set the terminal up again
+// afterwards. Those that end the process stay open: a write stuck on a
+// stalled terminal must not keep Ctrl+C from working, and the restore they
+// write begins by cancelling any sequence a cut frame left open.
+SignalBlock::SignalBlock(bool all) {
+    sigset_t set;
+    sigemptyset(&set);
+    if (all) {
+        sigfillset(&set);
+    } else {
+        sigaddset(&set, SIGTSTP);
+        sigaddset(&set, SIGCONT);
+        sigaddset(&set, SIGWINCH);
+    }
+    sigprocmask(SIG_BLOCK, &set, &before);
+}
+
+SignalBlock::~SignalBlock() {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void SignalForeground(int fd, int signal) {
+    const pid_t group = tcgetpgrp(fd);
+    if (group <= 0 || killpg(group, signal) != 0) {
+        raise(signal);
+    }
+}
+
+bool TerminalRestorable() {
+    const EmergencyRestore* restore = state.restore;
+    return restore != nullptr && restore->needed != 0;
+}
+
+void StopForegroundAfterRestore() {
+    if (!state.installed) {
+        return;
+    }
+    state.stopForeground = 1;
+    pthread_kill(state.mainThread, SIGTSTP);
+}
+
+void SetControlRoutine(PHANDLER_ROUTINE routine) {
+    state.routine = routine;
+}

@@ -1,0 +1,86 @@
+// What we have changed on the terminal and the way to put it back: the
+// line settings, the modes of the picture's screen, standard output kept
+// aside, and the signals that must find the terminal restorable at any
+// moment. Every change goes on through Apply, which arms the emergency
+// restore first; Leave and Finish take the changes back.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <termios.h>
+
+#include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/stdout_capture.h"
+#include "platform/terminal/session/terminal_signals.h"
+
+class TerminalState {
+public:
+    // Takes over the terminal read on `inputFd`, whose settings are
+    // `before`, and written on `terminalFd`: from now on standard output is
+    // kept aside and the signals answered.
+    TerminalState(int inputFd, int terminalFd, const termios& before);
+    ~TerminalState();
+    TerminalState(const TerminalState&) = delete;
+    TerminalState& operator=(const TerminalState&) = delete;
+
+    // Raw input, keeping the signal keys when `signalKeys`; Raw says
+    // whether the terminal took it.
+    void MakeRaw(bool signalKeys);
+    bool Raw() const { return rawApplied; }
+    // Into the picture's screen and back out; Leave drops what the terminal
+    // sent for the picture, the program usually ending next. Enter first
+    // shows the kept output; when there was some, `afterKept` goes out
+    // after it, before the modes, and Enter returns true.
+    bool Enter(const char* afterKept);
+    void Leave();
+    bool Entered() const { return entered; }
+    // The keyboard protocol from now on, pushed at once when entered.
+    void UseKitty();
+    bool Kitty() const { return kitty; }
+    // The terminal answers queries, within `waitMs` on the way out: see
+    // EmergencyRestore::answersQueries.
+    void SetAnswersQueries(int waitMs) {
+        restore.answerWaitMs = waitMs;
+        restore.answersQueries = 1;
+    }
+    bool AnswersQueries() const { return restore.answersQueries != 0; }
+    // The byte that stops the job (Ctrl+Z), which the raw settings leave
+    // to us with the signal keys kept; -1 for none.
+    int SuspendByte() const;
+    // After a stop, which put the terminal back: everything again, with
+    // `first` in front of the modes when they go on.
+    void Resume(const char* first);
+    // Puts the terminal back now, before a stop of our own, dropping what
+    // the terminal sent before it took that in.
+    void RestoreNow();
+    // Keeps only the last part of the standard output not shown yet (see
+    // kKeptOutput), so that a script printing without end costs neither
+    // memory nor a long wait at the exit.
+    void TrimKept();
+    // Writes `bytes` whole, not cut by a stop's restore.
+    void Write(const std::string& bytes);
+    TerminalSignals& Signals() { return *signals; }
+    // Where the picture goes, and whether `fd` writes there too.
+    int Fd() const { return terminalFd; }
+    bool Shares(int fd) const;
+    // Puts everything back and shows the kept output; safe to call twice.
+    void Finish();
+
+private:
+    void Apply(bool settings, const char* first);
+    void PrepareLeave();
+    void WriteLeave();
+    // Whether there was any to show.
+    bool ShowKept();
+
+    int inputFd;
+    int terminalFd;
+    bool rawApplied;
+    bool entered;
+    bool kitty;
+    bool finished;
+    termios raw;
+    EmergencyRestore restore;
+    std::unique_ptr<StdoutCapture> capture;
+    std::unique_ptr<TerminalSignals> signals;
+};
