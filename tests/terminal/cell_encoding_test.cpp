@@ -2,6 +2,7 @@
 // terminal give, that every glyph becomes one byte the terminal shows in
 // one column, and what it shows, against the VT100's line-drawing set.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -24,6 +25,30 @@ std::uint32_t Character(std::uint32_t glyph, const CellEncoding& encoding) {
     WORD attributes = 0x07;
     return TerminalCharacter(glyph, attributes, encoding);
 }
+
+// What a terminal in `codeset` shows for each byte of its upper half, as the
+// C library's converter reads that set (0 where it has none).
+struct UpperHalf {
+    explicit UpperHalf(const char* codeset) : shown{} {
+        iconv_t converter = iconv_open("UTF-32LE", codeset);
+        if (converter == reinterpret_cast<iconv_t>(-1)) {
+            return;
+        }
+        for (int byte = 0xA0; byte <= 0xFF; ++byte) {
+            char in = static_cast<char>(byte);
+            unsigned char out[4] = {};
+            char* from = &in;
+            char* to = reinterpret_cast<char*>(out);
+            std::size_t inLeft = 1;
+            std::size_t outLeft = sizeof out;
+            if (iconv(converter, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1)) {
+                shown[byte - 0xA0] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+            }
+        }
+        iconv_close(converter);
+    }
+    std::uint32_t shown[0x60];
+};
 
 TEST(CellEncodingTest, TheLocalesCodesetAndTheTerminalPickTheEncoding) {
     struct Case {
@@ -57,8 +82,12 @@ TEST(CellEncodingTest, TheLocalesCodesetAndTheTerminalPickTheEncoding) {
 
 TEST(CellEncodingTest, EveryGlyphIsOneByteTheTerminalShowsInOneColumn) {
     GlyphTable glyphs;
+    const UpperHalf latin1("ISO-8859-1");
+    const UpperHalf latin9("ISO-8859-15");
+    ASSERT_EQ(latin9.shown[0xA4 - 0xA0], 0x20ACu) << "no ISO-8859-15 converter";
     const CellEncoding encodings[] = {kAscii, kAsciiLines, kLatin1Lines, kLatin9};
     for (const CellEncoding& encoding : encodings) {
+        const UpperHalf& terminal = encoding.set == Set::Latin9 ? latin9 : latin1;
         for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
             const std::uint32_t glyph = glyphs.Glyph(static_cast<WCHAR>(unit));
             const std::uint32_t c = Character(glyph, encoding);
@@ -74,6 +103,11 @@ TEST(CellEncodingTest, EveryGlyphIsOneByteTheTerminalShowsInOneColumn) {
             // Only what is not in the set is replaced.
             if (glyph < 0x7F || (upperHalf && glyph <= 0xFF)) {
                 ASSERT_EQ(c, glyph == 0x2588 ? ' ' : glyph) << "unit " << unit;
+            }
+            // A byte of the upper half shows the glyph itself, never another
+            // letter (Latin-9's euro sign where the currency sign was meant).
+            if (upperHalf) {
+                ASSERT_EQ(terminal.shown[c - 0xA0], glyph) << "unit " << unit << " as " << c;
             }
             // The line-drawing set's own characters are drawn with it.
             if (encoding.lineDrawing && glyph > 0xFF) {

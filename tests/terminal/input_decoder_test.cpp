@@ -468,6 +468,16 @@ TEST(InputDecoderTest, AMegabytePasteLeavesNoTraceAndNoBacklog) {
     }
     EXPECT_LE(records.size(), 200u);
     EXPECT_EQ(records.back().Event.KeyEvent.bKeyDown, FALSE) << "pending presses ran out";
+    // Nor is the game fed Enter presses long after: at the frame loop's
+    // pace, what the flood left is handed out within a second of it.
+    std::int64_t lastRecordNs = 0;
+    for (std::int64_t now = 220 * kMs; now < 20'000 * kMs; now += 20 * kMs) {
+        const std::size_t before = records.size();
+        decoder.Decode(nullptr, 0, now, records);
+        lastRecordNs = records.size() > before ? now : lastRecordNs;
+    }
+    EXPECT_LT(lastRecordNs, 1'000 * kMs) << "Enter still pressed " << lastRecordNs / kMs << " ms after the flood";
+    EXPECT_EQ(records.back().Event.KeyEvent.bKeyDown, FALSE);
 }
 
 TEST(InputDecoderTest, GarbageNeverStallsTheDecoder) {

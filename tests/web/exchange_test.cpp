@@ -85,6 +85,36 @@ TEST(SharedInput, RecordsComeOutOldestFirstInPartsAndAcrossTheWrap) {
     }
 }
 
+// The counters live in memory the page writes too: a page that wrote past
+// a full ring, or counters out of step, must not make a poll take more than
+// the ring holds (a poll allocates records for all that wait).
+TEST(SharedInput, AnOverrunRingHandsOutNoMoreThanItHolds) {
+    const struct {
+        const char* name;
+        std::uint32_t read;
+        std::uint32_t written;
+    } cases[] = {
+        {"written past a full ring", 0, kInputRingEvents + 44},
+        {"read ahead of written", 10, 5},
+        {"across the wrap", 0xFFFFFF00u, 0x00000300u},
+    };
+    for (const auto& c : cases) {
+        auto input = std::make_unique<SharedInput>();
+        for (std::uint32_t i = 0; i < kInputRingEvents; ++i) {
+            input->events[i] = Key(static_cast<int>(i % 200), true);
+        }
+        input->read = c.read;
+        input->written = c.written;
+        EXPECT_LE(WaitingEvents(*input), kInputRingEvents) << c.name;
+        std::vector<INPUT_RECORD> records(4 * kInputRingEvents);
+        EXPECT_LE(PeekEvents(*input, records.data(), static_cast<DWORD>(records.size())), kInputRingEvents)
+            << c.name;
+        const DWORD taken = TakeEvents(*input, records.data(), static_cast<DWORD>(records.size()));
+        EXPECT_LE(taken, kInputRingEvents) << c.name;
+        EXPECT_EQ(input->read.load(), c.read + taken) << c.name;
+    }
+}
+
 TEST(SharedInput, PageEventsBecomeConsoleRecords) {
     const INPUT_RECORD key = RecordOfEvent(Key(VK_RETURN, false));
     EXPECT_EQ(key.EventType, KEY_EVENT);
