@@ -21,7 +21,7 @@
 #include "platform/terminal/render/renderer.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/emulated_screen.h"
-#include "tests/terminal/vt100_line_drawing.h"
+#include "tests/platform/terminal/render/vt100_line_drawing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/run_host.h"
-#include "tests/scripted_platform/scripted_platform.h"
+#include "tests/support/scripted_platform.h"
 
 namespace hostrun {
 
