@@ -13,11 +13,7 @@
 
 namespace {
 
-using records::KeyRecord;
-using records::MouseRecord;
-
-constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
-constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
+using namespace records;
 
 // "left <prev>><now> right <now> enter <prev>><now> escape <prev>><now> at x,y"
 std::string InputState(const Console& c) {

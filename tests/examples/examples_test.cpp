@@ -16,11 +16,8 @@
 
 namespace {
 
-using records::KeyRecord;
-using records::MouseRecord;
+using namespace records;
 
-constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
-constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
 constexpr WCHAR kFullBlock = 0x2588;
 constexpr WCHAR kSmallSquare = 0x25A0;
 constexpr WCHAR kMiddleDot = 0x00B7;

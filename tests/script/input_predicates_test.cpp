@@ -10,8 +10,7 @@
 
 namespace {
 
-using records::KeyRecord;
-using records::MouseRecord;
+using namespace records;
 
 INPUT_RECORD Buttons(DWORD buttons) { return MouseRecord(10, 5, buttons, 0); }
 
@@ -34,9 +33,6 @@ struct Poll {
     std::vector<INPUT_RECORD> records;
     const char* expected;
 };
-
-const DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
-const DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
 
 TEST_F(InputPredicates, LeftButtonIsALevelAndItsClickTheReleaseEdge) {
     const char* chunk = "return IsLeftMousePressed(), IsLeftMouseClicked()";

@@ -7,6 +7,10 @@
 
 namespace records {
 
+// The two buttons the host reads.
+constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
+constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
+
 // One press or release of `virtualKey`, with the character it types for
 // Enter and Escape (the Console keys on the virtual key alone).
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down);

@@ -14,11 +14,7 @@
 
 namespace {
 
-using records::KeyRecord;
-using records::MouseRecord;
-
-constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
-constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
+using namespace records;
 
 std::string CellText(const CHAR_INFO& cell) {
     char text[48];
