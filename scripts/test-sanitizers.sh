@@ -13,7 +13,7 @@ cmake --build "$build" -j "$(nproc)"
 # Fake stacks catch uses of a frame after its function returned, also the
 # frames that a Lua error jumps over.
 ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_leaks=1:abort_on_error=0"
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/reliability/ubsan_suppressions.txt"
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/support/ubsan_suppressions.txt"
 export ASAN_OPTIONS UBSAN_OPTIONS
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
