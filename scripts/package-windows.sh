@@ -12,7 +12,7 @@
 #   and a README.txt that says so.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${GRIDHOST_WINDOWS_BUILD_DIR:-$root/build-windows}"
+build="$root/build-windows"
 if [ $# -gt 1 ]; then
     echo "usage: sh scripts/package-windows.sh [GAME_DIR]" >&2
     exit 2
