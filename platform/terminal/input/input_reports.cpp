@@ -1,0 +1,214 @@
+// What a finished report means: the mouse (SGR and X10), keys in the kitty
+// and modifyOtherKeys forms, and the answers to the start-up queries. The
+// byte-by-byte state machine that gathers them is input_decoder.cpp.
+#include "platform/terminal/input/input_decoder.h"
+
+#include <algorithm>
+
+namespace {
+
+// The keys the console reports, by the code a terminal sends for them: the
+// kitty protocol's key code, which for a key that types a character is
+// that character, as in xterm's modifyOtherKeys form. Each is a virtual key
+// and what it adds to the modifier keys' state.
+struct KeyCode {
+    int code;
+    WORD virtualKey;
+    DWORD extraState;
+};
+const KeyCode kKeyCodes[] = {
+    {13, VK_RETURN, 0},
+    {27, VK_ESCAPE, 0},
+    {32, VK_SPACE, 0},
+    {57414, VK_RETURN, ENHANCED_KEY},  // the keypad's Enter
+};
+// Kitty's codes for keys that type no character start here (Unicode's
+// private use area); modifyOtherKeys has none of them.
+constexpr int kFirstFunctionalKey = 57344;
+
+const KeyCode* FindKeyCode(int code) {
+    for (const KeyCode& key : kKeyCodes) {
+        if (key.code == code) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+// Kitty keyboard protocol modifier bits.
+constexpr int kKittyShift = 1;
+constexpr int kKittyAlt = 2;
+constexpr int kKittyCtrl = 4;
+constexpr int kKittyOtherModifiers = 8 | 16 | 32;  // super, hyper, meta
+constexpr int kKittyLocks = 64 | 128;              // caps lock, num lock
+constexpr int kKittyRelease = 3;
+
+INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD controlKeyState, DWORD flags) {
+    INPUT_RECORD record{};
+    record.EventType = MOUSE_EVENT;
+    MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+    mouse.dwMousePosition.X = x;
+    mouse.dwMousePosition.Y = y;
+    mouse.dwButtonState = buttons;
+    mouse.dwControlKeyState = controlKeyState;
+    mouse.dwEventFlags = flags;
+    return record;
+}
+
+SHORT ToShort(long value) {
+    return static_cast<SHORT>(std::clamp<long>(value, -32768, 32767));
+}
+
+DWORD KittyControlState(int modifiers) {
+    DWORD state = 0;
+    if ((modifiers & kKittyShift) != 0) state |= SHIFT_PRESSED;
+    if ((modifiers & kKittyAlt) != 0) state |= LEFT_ALT_PRESSED;
+    if ((modifiers & kKittyCtrl) != 0) state |= LEFT_CTRL_PRESSED;
+    return state;
+}
+
+}  // namespace
+
+void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
+    if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
+        deviceAnswered = true;  // however many attributes it lists (xterm: a dozen)
+        return;
+    }
+    if (csiOverflow || csiIntermediate != 0) {
+        return;
+    }
+    if (csiPrefix == '<' && (final == 'M' || final == 'm')) {
+        FinishSgrMouse(final == 'm', out);
+    } else if (csiPrefix == '?' && final == 'u') {
+        kittyAnswered = true;
+    } else if (csiPrefix != 0) {
+        return;
+    } else if (final == 'R' && paramCount == 2) {
+        reportedRow = std::max(Param(0, 0, 1) - 1, 0);
+    } else if (final == 'u') {
+        FinishKittyKey(out);
+    } else if (final == 'M' && paramCount == 1 && !paramSeen[0][0]) {
+        state = State::X10Mouse;
+        x10Count = 0;
+    } else if (final == '~' && Param(0, 0, 0) == 200) {
+        state = State::Paste;
+        pasteMatch = 0;
+    } else if (final == '~' && Param(0, 0, 0) == 27) {
+        // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; key ~
+        const int modifiers = std::max(Param(1, 0, 1) - 1, 0);
+        const KeyCode* key = FindKeyCode(Param(2, 0, 0));
+        if (key != nullptr && key->code < kFirstFunctionalKey) {
+            LegacyPress(key->virtualKey, KittyControlState(modifiers));
+        }
+    }
+    // Cursor keys, function keys and every other answer are dropped.
+}
+
+void InputDecoder::FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out) {
+    Mouse(Param(0, 0, 0), Param(1, 0, 1), Param(2, 0, 1), release, out);
+}
+
+void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out) {
+    if (button < 0 || (button & 128) != 0) {
+        return;  // buttons 8 to 11: nothing the console knows
+    }
+    const int base = button & 3;
+    const bool motion = (button & 32) != 0;
+    const bool wheel = (button & 64) != 0;
+    // Left of or above the window is no cell (rxvt-unicode reports there,
+    // with negative numbers, the release of a drag that left it; column or
+    // row 0 is a garbled report). Only a release is taken from there, at
+    // the nearest cell and without moving the cursor, so that no button
+    // stays held for good.
+    const bool onGrid = x >= 1 && y >= 1;
+    const bool releases = !motion && !wheel && (release || base == 3);
+    if (!onGrid && !releases) {
+        return;
+    }
+    const SHORT column = ToShort(std::max(x, 1) - 1L);
+    const SHORT row = ToShort(std::max(y, 1) - 1L);
+    DWORD control = 0;
+    if ((button & 4) != 0) control |= SHIFT_PRESSED;
+    if ((button & 8) != 0) control |= LEFT_ALT_PRESSED;
+    if ((button & 16) != 0) control |= LEFT_CTRL_PRESSED;
+    static const DWORD kButtonBits[3] = {FROM_LEFT_1ST_BUTTON_PRESSED,
+                                         FROM_LEFT_2ND_BUTTON_PRESSED,
+                                         RIGHTMOST_BUTTON_PRESSED};
+
+    if (motion) {
+        // A motion report's button is no news about the buttons: xterm and
+        // kitty name the one held, rxvt-unicode the last one used, long
+        // after its release (32 after a left click, 96 after a wheel turn).
+        // The buttons come from presses and releases. Only "none held" is
+        // believed: kitty loses the release of a drag that left its window
+        // and reports the next motion so, and no terminal sends it while a
+        // button is down.
+        if (base == 3) {
+            buttons = 0;
+        }
+        lastX = column;
+        lastY = row;
+        positionKnown = true;
+        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        return;
+    }
+    if (onGrid && (!positionKnown || column != lastX || row != lastY)) {
+        // A console reports the pointer arriving at a cell before anything
+        // happens there; a terminal may report the press alone.
+        if (!(wheel && release)) {
+            out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        }
+    }
+    if (onGrid && !(wheel && release)) {
+        lastX = column;
+        lastY = row;
+        positionKnown = true;
+    }
+    if (wheel) {
+        if (release) {
+            return;
+        }
+        // Up and right are positive turns of one notch (120).
+        const bool horizontal = base >= 2;
+        const bool positive = horizontal ? base == 3 : base == 0;
+        const DWORD delta = positive ? 120u : static_cast<DWORD>(static_cast<WORD>(-120));
+        out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
+                                  horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
+        return;
+    }
+    if (base == 3) {
+        buttons = 0;  // the old encoding's release, button not named
+    } else if (release) {
+        buttons &= ~kButtonBits[base];
+    } else {
+        buttons |= kButtonBits[base];
+    }
+    out.push_back(MouseRecord(column, row, buttons, control, 0));
+}
+
+void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
+    const int code = Param(0, 0, 0);
+    const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
+    const int event = Param(1, 1, 1);
+    const bool down = event != kKittyRelease;
+    if (down && (modifiers & kKittyCtrl) != 0 && (modifiers & (kKittyAlt | kKittyOtherModifiers)) == 0) {
+        // These keys would have been signals without the protocol.
+        if (code == 'c') {
+            ++interruptRequests;
+        } else if (code == '\\') {
+            ++quitRequests;
+        } else if (code == 'z') {
+            ++suspendRequests;
+        }
+    }
+    const KeyCode* key = FindKeyCode(code);
+    if (key == nullptr) {
+        return;
+    }
+    const DWORD control = KittyControlState(modifiers) | key->extraState;
+    if (exactKeys) {
+        out.push_back(KeyRecord(key->virtualKey, down, control));
+    } else if (down) {
+        LegacyPress(key->virtualKey, control);
+    }
+}
