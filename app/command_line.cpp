@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/api/grid_size.h"
+
 namespace {
 
 CommandLine Mistake(const std::string& line) {
@@ -55,18 +57,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageText(const char* guide) {
-    return std::string(
-               "Usage: gridhost [OPTIONS] [GAME_DIR]\n"
-               "Runs the Lua game in GAME_DIR, by default the current folder: its\n"
-               "FilesToLoad.lua defines Update(dt) and Draw(), on an 80 x 25 grid.\n"
-               "\n"
-               "Options:\n"
-               "  --watch    run the game again from the start whenever one of its\n"
-               "             .lua files, or a file it loaded, is saved\n"
-               "  --trace    show the Lua stack traceback, and hints, in every error box\n"
-               "  --help     show this help and end\n"
-               "  --version  show the version and end\n"
-               "\n"
-               "The script author's guide:\n  ") +
+    const std::string grid = std::to_string(kGridColumns) + " x " + std::to_string(kGridRows);
+    return "Usage: gridhost [OPTIONS] [GAME_DIR]\n"
+           "Runs the Lua game in GAME_DIR, by default the current folder: its\n"
+           "FilesToLoad.lua defines Update(dt) and Draw(), on an " + grid + " grid.\n"
+           "\n"
+           "Options:\n"
+           "  --watch    run the game again from the start whenever one of its\n"
+           "             .lua files, or a file it loaded, is saved\n"
+           "  --trace    show the Lua stack traceback, and hints, in every error box\n"
+           "  --help     show this help and end\n"
+           "  --version  show the version and end\n"
+           "\n"
+           "The script author's guide:\n  " +
            guide + "\n";
 }

@@ -1,5 +1,5 @@
 // The recorded frame sequences that the wire benchmarks replay: pictures
-// of 80 x 25 console cells as a script would leave them after each Draw.
+// of the grid's console cells as a script would leave them after each Draw.
 // The first picture is the start (shown before measuring); of the later
 // ones, those marked measured are the measured frames, the others set the
 // screen up for the next.
@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "platform/api/console_api.h"
+#include "platform/api/grid_size.h"
 
-constexpr int kGridWidth = 80;
-constexpr int kGridHeight = 25;
+constexpr int kGridWidth = kGridColumns;
+constexpr int kGridHeight = kGridRows;
 constexpr int kGridCells = kGridWidth * kGridHeight;
 
 using Picture = std::vector<CHAR_INFO>;

@@ -20,6 +20,7 @@
 #include "bench/pseudo_terminal.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
+#include "platform/api/grid_size.h"
 #include "platform/terminal/render/renderer.h"
 #include "script/script_host.h"
 
@@ -35,8 +36,8 @@ constexpr int kTerminalRows = 30;
 std::string MouseMoves() {
     std::string bytes;
     for (int i = 0; i < kEvents; ++i) {
-        const int column = i == kEvents - 1 ? 42 : 1 + i % 80;
-        const int row = i == kEvents - 1 ? 7 : 1 + i % 25;
+        const int column = i == kEvents - 1 ? 42 : 1 + i % kGridColumns;
+        const int row = i == kEvents - 1 ? 7 : 1 + i % kGridRows;
         bytes += "\x1b[<35;" + std::to_string(column) + ";" + std::to_string(row) + "M";
     }
     return bytes;
@@ -147,13 +148,13 @@ void PresentEveryCellNew(benchmark::State& state, PseudoTerminal* terminal) {
 // paints them in turn.
 struct ChangingScreens {
     ChangingScreens() {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < kGridColumns * kGridRows; ++i) {
             cells[0][i].Char.UnicodeChar = L'#';
             cells[1][i].Char.UnicodeChar = L'O';
             cells[0][i].Attributes = cells[1][i].Attributes = 15 + 16 * 1;
         }
     }
-    CHAR_INFO cells[2][2000];
+    CHAR_INFO cells[2][kGridColumns * kGridRows];
 };
 
 // The floor of that Present: one write of the same bytes (the renderer's
@@ -163,9 +164,9 @@ void WriteEveryCellNew(benchmark::State& state, PseudoTerminal* terminal) {
     Renderer renderer;
     renderer.Resize(kTerminalColumns, kTerminalRows);
     std::string frame;
-    renderer.Render(screens.cells[0], 80, 25, frame);
+    renderer.Render(screens.cells[0], kGridColumns, kGridRows, frame);
     frame.clear();
-    renderer.Render(screens.cells[1], 80, 25, frame);
+    renderer.Render(screens.cells[1], kGridColumns, kGridRows, frame);
     std::size_t bytes = 0;
     for (auto _ : state) {
         terminal->Settle();
@@ -190,12 +191,12 @@ void RenderEveryCellNew(benchmark::State& state) {
     Renderer renderer;
     renderer.Resize(kTerminalColumns, kTerminalRows);
     std::string frame;
-    renderer.Render(screens.cells[0], 80, 25, frame);
+    renderer.Render(screens.cells[0], kGridColumns, kGridRows, frame);
     std::size_t bytes = 0;
     int next = 1;
     for (auto _ : state) {
         frame.clear();
-        renderer.Render(screens.cells[next], 80, 25, frame);
+        renderer.Render(screens.cells[next], kGridColumns, kGridRows, frame);
         bytes += frame.size();
         next ^= 1;
     }

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         cases.push_back({sequence.name, Case{&sequence, 100, 30}});
     }
     for (const FrameSequence& sequence : clearing) {
-        cases.push_back({sequence.name + "_80x25", Case{&sequence, 80, 25}});
+        cases.push_back({sequence.name + "_80x25", Case{&sequence, kGridWidth, kGridHeight}});
         cases.push_back({sequence.name + "_120x40", Case{&sequence, 120, 40}});
     }
     for (const auto& named : cases) {

@@ -5,11 +5,9 @@
 #include <utility>
 
 #include "console/input_mode.h"
+#include "platform/api/grid_size.h"
 
 namespace {
-
-constexpr std::int32_t kRows = 25;
-constexpr std::int32_t kColumns = 80;
 
 INPUT_RECORD* NewInputRecords(DWORD count) {
     if (std::uint64_t{count} > std::uint64_t{UINT32_MAX} / sizeof(INPUT_RECORD)) {
@@ -70,8 +68,8 @@ DWORD RecordsForThisPoll(const INPUT_RECORD* records, DWORD count, Held atStart)
 }  // namespace
 
 Console::Console()
-    : rows(kRows),
-      columns(kColumns),
+    : rows(kGridRows),
+      columns(kGridColumns),
       leftDown(false),
       prevLeftDown(false),
       rightDown(false),

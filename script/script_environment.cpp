@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/grid_size.h"
 #include "script/code_page_437.h"
 
 // Every host function may raise a Lua error (a longjmp) at its argument
@@ -148,9 +149,9 @@ const char* const kColorNames[16] = {
 }  // namespace
 
 void InstallScriptEnvironment(lua_State* L, Console* console) {
-    lua_pushnumber(L, 80);                               // +1
+    lua_pushnumber(L, kGridColumns);                     // +1
     lua_setfield(L, LUA_GLOBALSINDEX, "WIDTH");          // -1
-    lua_pushnumber(L, 25);                               // +1
+    lua_pushnumber(L, kGridRows);                        // +1
     lua_setfield(L, LUA_GLOBALSINDEX, "HEIGHT");         // -1
     for (const luaL_Reg* entry = kHostFunctions; entry->func != nullptr; ++entry) {
         lua_pushlightuserdata(L, console);               // +1 upvalue

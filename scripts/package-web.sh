@@ -2,11 +2,13 @@
 # sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip]
 # Makes a static site in OUT_DIR (index.html at its root) that plays the
 # game in GAME_DIR in a browser: the web program of build-web/, built once
-# for every game, the page with its service worker, and the game's files in
-# a data package of their own (game.data and its loader game-data.js), as
-# scripts/game-files.py chooses them (and prints). With --zip, OUT_DIR.zip
-# holds the same site, ready to upload. GRIDHOST_WEB_BUILT=1 skips bringing
-# the program up to date, for callers that just did.
+# for every game, with the page's constants that the build writes from the
+# program's side (gridhost-constants.js), the page with its service worker,
+# and the game's files in a data package of their own (game.data and its
+# loader game-data.js), as scripts/game-files.py chooses them (and prints).
+# With --zip, OUT_DIR.zip holds the same site, ready to upload.
+# GRIDHOST_WEB_BUILT=1 skips bringing the program up to date, for callers
+# that just did.
 set -eu
 zip=0
 if [ $# -eq 3 ] && [ "$3" = --zip ]; then
@@ -45,7 +47,7 @@ print("// Written by scripts/package-web.sh: where the game lies, what it is cal
 print("window.GridhostGame = " + json.dumps({"directory": directory, "name": sys.argv[2]}) + ";")
 PY
 
-for file in gridhost.js gridhost.worker.js gridhost.wasm; do
+for file in gridhost.js gridhost.worker.js gridhost.wasm gridhost-constants.js; do
     cp "$root/build-web/$file" "$out/$file"
 done
 cp "$root"/platform/web/page/* "$out/"
@@ -61,6 +63,6 @@ if [ $zip = 1 ]; then
     rm -f "$out.zip"
     # What this script wrote, and nothing else OUT_DIR may hold.
     (cd "$out" && python3 -m zipfile -c "$out.zip" _headers game.js game.data game-data.js \
-        gridhost.js gridhost.worker.js gridhost.wasm $(cd "$root/platform/web/page" && ls))
+        gridhost.js gridhost.worker.js gridhost.wasm gridhost-constants.js $(cd "$root/platform/web/page" && ls))
     echo "package-web: $out.zip ($(wc -c <"$out.zip") bytes) holds the site, index.html at its top"
 fi

@@ -96,12 +96,18 @@ constexpr DWORD DOUBLE_CLICK = 0x0002;
 constexpr DWORD MOUSE_WHEELED = 0x0004;
 constexpr DWORD MOUSE_HWHEELED = 0x0008;
 
+// A wheel's turn of one notch, in the high word of dwButtonState.
+constexpr int WHEEL_DELTA = 120;
+
 // dwControlKeyState
 constexpr DWORD RIGHT_ALT_PRESSED = 0x0001;
 constexpr DWORD LEFT_ALT_PRESSED = 0x0002;
 constexpr DWORD RIGHT_CTRL_PRESSED = 0x0004;
 constexpr DWORD LEFT_CTRL_PRESSED = 0x0008;
 constexpr DWORD SHIFT_PRESSED = 0x0010;
+constexpr DWORD NUMLOCK_ON = 0x0020;
+constexpr DWORD SCROLLLOCK_ON = 0x0040;
+constexpr DWORD CAPSLOCK_ON = 0x0080;
 constexpr DWORD ENHANCED_KEY = 0x0100;
 
 // Virtual-key codes the Console looks at.

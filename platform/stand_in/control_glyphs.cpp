@@ -10,12 +10,21 @@ const std::uint16_t kControlGlyphs[32] = {
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 constexpr std::uint16_t kDeleteGlyph = 0x2302;
+constexpr std::uint16_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-std::uint32_t ControlCodeGlyph(unsigned char code) {
-    if (code < 32) {
-        return kControlGlyphs[code];
+std::uint16_t CellGlyph(std::uint16_t unit) {
+    if (unit < 32) {
+        return kControlGlyphs[unit];
     }
-    return code == 127 ? kDeleteGlyph : code;
+    if (unit == 127) {
+        return kDeleteGlyph;
+    }
+    // A C1 control would act on the terminal; half a surrogate pair is no
+    // character at all.
+    if ((unit >= 0x80 && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000)) {
+        return kReplacement;
+    }
+    return unit;
 }

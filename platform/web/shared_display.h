@@ -16,20 +16,18 @@ constexpr int kDisplayColumns = kGridColumns;
 constexpr int kDisplayRows = kGridRows;
 constexpr int kDisplayCells = kDisplayColumns * kDisplayRows;
 
+// Per cell: the character shown (a UTF-16 code unit) in the low half, the
+// attribute in the high half.
+constexpr int kCellAttributeShift = 16;
+
 struct SharedDisplay {
     std::atomic<std::uint32_t> sequence;
-    // Per cell: the character shown (a UTF-16 code unit) in the low half,
-    // the attribute in the high half.
     std::uint32_t cells[kDisplayCells];
 };
 // The page reads the words at these offsets.
 static_assert(offsetof(SharedDisplay, cells) == 4, "the cells follow the sequence number");
 static_assert(sizeof(std::atomic<std::uint32_t>) == 4, "the sequence number is one word");
 
-// What the page shows for a stored code unit: 0 as a space, the control
-// codes as their code page 437 pictures, and as U+FFFD what cannot stand in
-// a cell alone (C1 controls, lone surrogates).
-std::uint16_t DisplayedCodeUnit(WCHAR unit);
-
-// Writes the kDisplayCells cells, row by row, as the displayed picture.
+// Writes the kDisplayCells cells, row by row, as the displayed picture,
+// each code unit as the cell shows it (CellGlyph).
 void PublishPicture(SharedDisplay& display, const CHAR_INFO* cells);

@@ -174,10 +174,12 @@ export class Page {
 
   // A point of the window in cell (column, row), 0-based: its middle, or
   // with `edge` "first" or "last" the first or last whole pixel inside it
-  // (mouse events carry whole pixels).
+  // (mouse events carry whole pixels). The grid's size is what it shows:
+  // its rows, and the cells of its first.
   CellPoint(column, row, edge = "middle") {
-    return this.Evaluate(`(() => { const b = document.getElementById("grid").getBoundingClientRect();
-      const w = b.width / 80, h = b.height / 25;
+    return this.Evaluate(`(() => { const grid = document.getElementById("grid");
+      const b = grid.getBoundingClientRect();
+      const w = b.width / [...grid.children[0].textContent].length, h = b.height / grid.children.length;
       const at = (start, size) => ${JSON.stringify(edge)} === "first" ? Math.floor(start) + 1
         : ${JSON.stringify(edge)} === "last" ? Math.ceil(start + size) - 1 : start + size / 2;
       return { x: at(b.left + ${column} * w, w), y: at(b.top + ${row} * h, h) }; })()`);

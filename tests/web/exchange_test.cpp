@@ -2,6 +2,7 @@
 // under its sequence number, and the input ring.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,14 @@ TEST(SharedDisplay, CodeUnitsAsThePageShowsThem) {
         {0x009F, 0xFFFD}, {0x00A0, 0x00A0}, {0x2588, 0x2588}, {0xD800, 0xFFFD},
         {0xDFFF, 0xFFFD}, {0xE000, 0xE000}, {0xFFFD, 0xFFFD},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DisplayedCodeUnit(c.stored), c.shown) << std::hex << c.stored;
+    std::vector<CHAR_INFO> cells(kDisplayCells, CHAR_INFO{{L' '}, 0x07});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        cells[i].Char.UnicodeChar = cases[i].stored;
+    }
+    auto display = std::make_unique<SharedDisplay>();
+    PublishPicture(*display, cells.data());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(display->cells[i] & 0xFFFFu, cases[i].shown) << std::hex << cases[i].stored;
     }
 }
 

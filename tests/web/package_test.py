@@ -8,6 +8,7 @@ With --site, also the site package-web.sh makes of it, and its zip.
     python3 package_test.py REPO [--site]
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -161,6 +162,11 @@ def TestSite(top):
         names = set(archive.namelist())
     Check(names == set(os.listdir(out)), f"the zip holds {sorted(names)}, the site {sorted(os.listdir(out))}")
     Check("index.html" in names and "gridhost-sw.js" in names, "index.html and the service worker at the zip's top")
+    # Every script the page loads, those the build writes among them.
+    with open(os.path.join(out, "index.html")) as file:
+        loaded = re.findall(r'<script src="([^"]+)"', file.read())
+    Check(loaded and set(loaded) <= names,
+          f"the page loads {loaded}; the site holds {sorted(names)}")
 
 
 with tempfile.TemporaryDirectory() as top:

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
+#include "platform/api/grid_size.h"
+
+constexpr int kColumns = kGridColumns;
+constexpr int kRows = kGridRows;
 
 class ConsoleView {
 public:
@@ -19,7 +21,7 @@ public:
     ConsoleView& operator=(const ConsoleView&) = delete;
 
     bool Attached() const { return attached; }
-    // The 80 x 25 cells of the screen buffer displayed now; empty when it
+    // The grid's cells of the screen buffer displayed now; empty when it
     // cannot be read.
     std::vector<CHAR_INFO> Screen();
     // Appends records to the console's input queue.

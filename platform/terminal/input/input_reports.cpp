@@ -168,10 +168,10 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         if (release) {
             return;
         }
-        // Up and right are positive turns of one notch (120).
+        // Up and right are positive turns of one notch.
         const bool horizontal = base >= 2;
         const bool positive = horizontal ? base == 3 : base == 0;
-        const DWORD delta = positive ? 120u : static_cast<DWORD>(static_cast<WORD>(-120));
+        const DWORD delta = static_cast<WORD>(positive ? WHEEL_DELTA : -WHEEL_DELTA);
         out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
                                   horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
         return;

@@ -3,7 +3,7 @@
 #pragma once
 
 // How many digits `value` (not negative) has.
-inline int DecimalDigits(int value) {
+constexpr int DecimalDigits(int value) {
     int digits = 1;
     for (; value >= 1000; value /= 1000) {
         digits += 3;
@@ -12,7 +12,7 @@ inline int DecimalDigits(int value) {
 }
 
 // Writes the digits of `value` (not negative) at `out`; returns how many.
-inline int WriteDecimal(int value, char* out) {
+constexpr int WriteDecimal(int value, char* out) {
     const int count = DecimalDigits(value);
     for (int i = count - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + value % 10);

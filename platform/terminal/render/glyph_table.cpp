@@ -17,10 +17,6 @@ const std::uint16_t kDisputedWidth[] = {
     0x070F, 0x0890, 0x0891, 0x08E2, 0x1734,
 };
 
-bool IsControlOrSurrogate(std::uint32_t unit) {
-    return unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000);
-}
-
 }  // namespace
 
 GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
@@ -30,9 +26,6 @@ GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     locale_t previous = utf8 != static_cast<locale_t>(0) ? uselocale(utf8) : static_cast<locale_t>(0);
     for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
-        if (IsControlOrSurrogate(unit)) {
-            continue;
-        }
         const bool one = utf8 != static_cast<locale_t>(0)
                              ? wcwidth(static_cast<wchar_t>(unit)) == 1
                              : true;
@@ -50,11 +43,10 @@ GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
 }
 
 std::uint32_t GlyphTable::Glyph(WCHAR unit) const {
-    if (unit < 32 || unit == 127) {
-        return ControlCodeGlyph(static_cast<unsigned char>(unit));
-    }
-    if ((oneColumn[unit / 8] & (1u << (unit % 8))) != 0) {
-        return unit;
+    // What the shared rule leaves as it is must also take one column here.
+    const std::uint16_t glyph = CellGlyph(unit);
+    if (glyph != unit || (oneColumn[unit / 8] & (1u << (unit % 8))) != 0) {
+        return glyph;
     }
     return kReplacement;
 }

@@ -18,14 +18,8 @@ std::string VisibleText(const std::string& text, const CellEncoding& encoding) {
         if (unit == L'\r') {
             continue;
         }
-        std::uint32_t glyph = unit;
-        if (unit < 0x20 || unit == 0x7F) {
-            glyph = ControlCodeGlyph(static_cast<unsigned char>(unit));
-        } else if ((unit >= 0x80 && unit < 0xA0) || (unit >= 0xD800 && unit < 0xE000)) {
-            glyph = 0xFFFD;
-        }
         WORD attributes = 0;
-        AppendCharacter(TerminalCharacter(glyph, attributes, plain), plain, out);
+        AppendCharacter(TerminalCharacter(CellGlyph(unit), attributes, plain), plain, out);
     }
     return out;
 }

@@ -3,7 +3,34 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "platform/api/grid_size.h"
+#include "platform/terminal/render/decimal.h"
+
 namespace {
+
+// The colours reset and the cursor at the start of the grid's last row:
+// "\x1b[0m\x1b[<rows>;1H", then a line feed.
+struct BelowGrid {
+    char bytes[24];
+};
+
+// Copies `text` to `out`, without its end; returns how many it copied.
+constexpr int CopyText(const char* text, char* out) {
+    int count = 0;
+    for (; text[count] != '\0'; ++count) {
+        out[count] = text[count];
+    }
+    return count;
+}
+
+constexpr BelowGrid LeavingBelowGrid() {
+    BelowGrid below{};
+    int at = CopyText("\x1b[0m\x1b[", below.bytes);
+    at += WriteDecimal(kGridRows, below.bytes + at);
+    CopyText(";1H\n", below.bytes + at);
+    return below;
+}
+constexpr BelowGrid kBelowGrid = LeavingBelowGrid();
 
 struct Mode {
     const char* on;
@@ -27,10 +54,10 @@ const Mode kModes[] = {
     // Where the alternate screen is missing (GNU screen by default) the
     // last picture stays: what comes after it starts on a fresh line below
     // it, not glued to its bottom-right cell. Elsewhere this happens on the
-    // alternate screen and is thrown away with it. Row 25 is the grid's
-    // last (a shorter terminal takes its own last); the line feed scrolls
-    // where it is the screen's last too.
-    {"", "\x1b[0m\x1b[25;1H\n", false},
+    // alternate screen and is thrown away with it. The cursor goes to the
+    // grid's last row (a shorter terminal takes its own last); the line
+    // feed scrolls where that is the screen's last too.
+    {"", kBelowGrid.bytes, false},
     // Kitty keyboard flags: disambiguate, report event types, all keys as
     // codes.
     {"\x1b[>11u", "\x1b[<u", true},

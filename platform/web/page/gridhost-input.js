@@ -1,17 +1,19 @@
 // Keys and the mouse over the grid, as console input records written into
-// the program's input ring: nine words per event, the page moving only the
-// count of events written, the program only the count of events read.
+// the program's input ring (laid out as gridhost-constants.js, written by
+// the build from the program's side, says): the page moves only the count
+// of events written, the program only the count of events read.
 "use strict";
 
 var GridhostInput = (function () {
-  const KEY_EVENT = 1;
-  const MOUSE_EVENT = 2;
-  const MOUSE_MOVED = 1;
-  const DOUBLE_CLICK = 2;
-  const MOUSE_WHEELED = 4;
-  const MOUSE_HWHEELED = 8;
-  const EVENT_WORDS = 9;
-  const RING_EVENTS = 256;
+  const {
+    KEY_EVENT, MOUSE_EVENT, MOUSE_MOVED, DOUBLE_CLICK, MOUSE_WHEELED, MOUSE_HWHEELED, WHEEL_DELTA,
+    FROM_LEFT_1ST_BUTTON_PRESSED, RIGHTMOST_BUTTON_PRESSED, FROM_LEFT_2ND_BUTTON_PRESSED,
+    RIGHT_ALT_PRESSED, LEFT_ALT_PRESSED, RIGHT_CTRL_PRESSED, LEFT_CTRL_PRESSED, SHIFT_PRESSED,
+    NUMLOCK_ON, SCROLLLOCK_ON, CAPSLOCK_ON, ENHANCED_KEY, EVENT_WORDS, RING_EVENTS, RING, EVENT,
+  } = GridhostConstants;
+  // The three buttons have the same bits in the browser as in the console:
+  // left 1, right 2, middle 4.
+  const BUTTONS = FROM_LEFT_1ST_BUTTON_PRESSED | RIGHTMOST_BUTTON_PRESSED | FROM_LEFT_2ND_BUTTON_PRESSED;
 
   // Keys the page itself would act on (scrolling, moving the focus).
   const KEPT_FROM_PAGE = new Set([
@@ -28,14 +30,36 @@ var GridhostInput = (function () {
 
   function ControlKeyState(event) {
     let state = 0;
-    if (event.altKey) state |= event.code === "AltRight" ? 0x0001 : 0x0002;
-    if (event.ctrlKey) state |= event.code === "ControlRight" ? 0x0004 : 0x0008;
-    if (event.shiftKey) state |= 0x0010;
-    if (event.getModifierState && event.getModifierState("NumLock")) state |= 0x0020;
-    if (event.getModifierState && event.getModifierState("ScrollLock")) state |= 0x0040;
-    if (event.getModifierState && event.getModifierState("CapsLock")) state |= 0x0080;
-    if (ENHANCED.has(event.code)) state |= 0x0100;
+    if (event.altKey) state |= event.code === "AltRight" ? RIGHT_ALT_PRESSED : LEFT_ALT_PRESSED;
+    if (event.ctrlKey) state |= event.code === "ControlRight" ? RIGHT_CTRL_PRESSED : LEFT_CTRL_PRESSED;
+    if (event.shiftKey) state |= SHIFT_PRESSED;
+    if (event.getModifierState && event.getModifierState("NumLock")) state |= NUMLOCK_ON;
+    if (event.getModifierState && event.getModifierState("ScrollLock")) state |= SCROLLLOCK_ON;
+    if (event.getModifierState && event.getModifierState("CapsLock")) state |= CAPSLOCK_ON;
+    if (ENHANCED.has(event.code)) state |= ENHANCED_KEY;
     return state;
+  }
+
+  // An event's words, each field at its word in the ring.
+  function KeyWords(down, virtualKey, character, state) {
+    const words = new Array(EVENT_WORDS).fill(0);
+    words[EVENT.eventType] = KEY_EVENT;
+    words[EVENT.keyDown] = down ? 1 : 0;
+    words[EVENT.virtualKey] = virtualKey;
+    words[EVENT.character] = character;
+    words[EVENT.controlKeyState] = state;
+    return words;
+  }
+
+  function MouseWords(cell, buttons, flags, state) {
+    const words = new Array(EVENT_WORDS).fill(0);
+    words[EVENT.eventType] = MOUSE_EVENT;
+    words[EVENT.column] = cell.column;
+    words[EVENT.row] = cell.row;
+    words[EVENT.buttonState] = buttons;
+    words[EVENT.eventFlags] = flags;
+    words[EVENT.controlKeyState] = state;
+    return words;
   }
 
   function Input(screen, isBlocked) {
@@ -68,15 +92,15 @@ var GridhostInput = (function () {
     if (this.heap32 === null) {
       return;
     }
-    const written = Atomics.load(this.heap32, this.ringIndex) >>> 0;
-    const read = Atomics.load(this.heap32, this.ringIndex + 1) >>> 0;
+    const written = Atomics.load(this.heap32, this.ringIndex + RING.written) >>> 0;
+    const read = Atomics.load(this.heap32, this.ringIndex + RING.read) >>> 0;
     if (((written - read) >>> 0) >= RING_EVENTS) {
       this.dropped += 1;
       return;
     }
-    const slot = this.ringIndex + 2 + (written % RING_EVENTS) * EVENT_WORDS;
+    const slot = this.ringIndex + RING.events + (written % RING_EVENTS) * EVENT_WORDS;
     this.heap32.set(words, slot);
-    Atomics.store(this.heap32, this.ringIndex, (written + 1) | 0);
+    Atomics.store(this.heap32, this.ringIndex + RING.written, (written + 1) | 0);
   };
 
   Input.prototype.Key = function (event, down) {
@@ -87,7 +111,7 @@ var GridhostInput = (function () {
     if (event.key.length === 1) {
       character = event.key.charCodeAt(0);
     }
-    this.Push([KEY_EVENT, down ? 1 : 0, event.keyCode, character, 0, 0, 0, 0, ControlKeyState(event)]);
+    this.Push(KeyWords(down, event.keyCode, character, ControlKeyState(event)));
     if (KEPT_FROM_PAGE.has(event.key) && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
     }
@@ -96,12 +120,12 @@ var GridhostInput = (function () {
   // `event` is null for a record no browser event brought (a long press).
   Input.prototype.Mouse = function (cell, buttons, flags, event) {
     const state = event === null ? 0 : ControlKeyState(event);
-    this.Push([MOUSE_EVENT, 0, 0, 0, cell.column, cell.row, buttons, flags, state]);
+    this.Push(MouseWords(cell, buttons, flags, state));
   };
 
   // A key of the page's own (Enter or Escape), whose character is its code.
   Input.prototype.OnScreenKey = function (virtualKey, down) {
-    this.Push([KEY_EVENT, down ? 1 : 0, virtualKey, virtualKey, 0, 0, 0, 0, 0]);
+    this.Push(KeyWords(down, virtualKey, virtualKey, 0));
   };
 
   // The console reports a movement when the mouse reaches another cell.
@@ -113,8 +137,6 @@ var GridhostInput = (function () {
     }
   };
 
-  // The three buttons have the same bits in the browser as in the console:
-  // left 1, right 2, middle 4.
   Input.prototype.Move = function (event) {
     if (this.isBlocked()) {
       return;
@@ -122,7 +144,7 @@ var GridhostInput = (function () {
     const cell = this.screen.CellAt(event.clientX, event.clientY);
     // Outside the grid the mouse counts only while a press on it is held.
     if (cell.inside || this.buttons !== 0) {
-      this.MoveTo(cell, event.buttons & 7, event);
+      this.MoveTo(cell, event.buttons & BUTTONS, event);
     }
   };
 
@@ -131,7 +153,7 @@ var GridhostInput = (function () {
       return;
     }
     const cell = this.screen.CellAt(event.clientX, event.clientY);
-    const buttons = event.buttons & 7;
+    const buttons = event.buttons & BUTTONS;
     this.MoveTo(cell, this.buttons, event);
     this.buttons = buttons;
     this.Mouse(cell, buttons, event.detail === 2 ? DOUBLE_CLICK : 0, event);
@@ -144,12 +166,12 @@ var GridhostInput = (function () {
     }
     const cell = this.screen.CellAt(event.clientX, event.clientY);
     this.MoveTo(cell, this.buttons, event);
-    this.buttons = event.buttons & 7;
+    this.buttons = event.buttons & BUTTONS;
     this.Mouse(cell, this.buttons, 0, event);
   };
 
-  // A turn of the wheel is 120 in the high word of the button state,
-  // positive away from the user.
+  // A turn of the wheel is WHEEL_DELTA in the high word of the button
+  // state, positive away from the user.
   Input.prototype.Wheel = function (event) {
     event.preventDefault();
     if (this.isBlocked() || (event.deltaX === 0 && event.deltaY === 0)) {
@@ -157,8 +179,9 @@ var GridhostInput = (function () {
     }
     const cell = this.screen.CellAt(event.clientX, event.clientY);
     const vertical = event.deltaY !== 0;
-    const delta = vertical ? (event.deltaY < 0 ? 120 : -120) : (event.deltaX > 0 ? 120 : -120);
-    const buttons = (event.buttons & 7) | ((delta & 0xffff) << 16);
+    const away = vertical ? event.deltaY < 0 : event.deltaX > 0;
+    const delta = away ? WHEEL_DELTA : -WHEEL_DELTA;
+    const buttons = (event.buttons & BUTTONS) | ((delta & 0xffff) << 16);
     this.Mouse(cell, buttons, vertical ? MOUSE_WHEELED : MOUSE_HWHEELED, event);
   };
 

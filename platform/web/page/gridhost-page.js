@@ -5,7 +5,8 @@
 // panel; the files the game saves kept in the browser (gridhost-saves.js);
 // the headers that shared memory needs added by the site's service worker
 // where the host sends none (gridhost-isolation.js). game.js, written by
-// scripts/package-web.sh, says where the game lies.
+// scripts/package-web.sh, says where the game lies; gridhost-constants.js,
+// written by the web build, what the program's side of the memory is.
 "use strict";
 
 (function () {

@@ -17,8 +17,7 @@ var GridhostSaves = (function () {
   const STORE = "files";
   const WRITE_DELAY = 500;  // ms; the promise is "within a second"
   const OPEN_PATIENCE = 5000;  // ms for the storage to answer at start
-  const O_ACCMODE = 3;
-  const O_TRUNC = 512;
+  const { O_WRONLY, O_RDWR, O_TRUNC } = GridhostConstants;
 
   // One database per page: games on one site, in folders of their own,
   // keep apart; index.html and its folder are one page.
@@ -151,7 +150,7 @@ var GridhostSaves = (function () {
 
   Saves.prototype.Watch = function (FS) {
     const saves = this;
-    const Writable = (stream) => (stream.flags & O_ACCMODE) !== 0 || (stream.flags & O_TRUNC) !== 0;
+    const Writable = (stream) => (stream.flags & (O_WRONLY | O_RDWR)) !== 0 || (stream.flags & O_TRUNC) !== 0;
     // Keeping saves never gets in the way of the call itself.
     const Note = (after, args) => {
       try {

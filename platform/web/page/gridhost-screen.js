@@ -1,15 +1,15 @@
-// The grid as text: 25 rows of spans, one span per run of cells that share
-// an attribute, copied from the program's shared picture at the page's own
-// refresh and updated in place where they changed, and scaled as a whole
-// to fit the window at the grid's aspect.
+// The grid as text: a row of spans for each of its rows, one span per run
+// of cells that share an attribute, copied from the program's shared
+// picture at the page's own refresh and updated in place where they
+// changed, and scaled as a whole to fit the window at the grid's aspect.
 "use strict";
 
 var GridhostScreen = (function () {
-  const COLUMNS = 80;
-  const ROWS = 25;
+  const { COLUMNS, ROWS, DISPLAY, CELL_ATTRIBUTE_SHIFT } = GridhostConstants;
   const CELLS = COLUMNS * ROWS;
-  const REVERSE_VIDEO = 0x4000;
-  const UNDERSCORE = 0x8000;
+  const REVERSE_VIDEO = GridhostConstants.COMMON_LVB_REVERSE_VIDEO;
+  const UNDERSCORE = GridhostConstants.COMMON_LVB_UNDERSCORE;
+  const UNIT = (1 << CELL_ATTRIBUTE_SHIFT) - 1;  // a cell's code unit, below its attribute
 
   function Screen(grid, stage) {
     this.grid = grid;
@@ -29,6 +29,7 @@ var GridhostScreen = (function () {
     this.heap32 = null;
     this.heapU32 = null;
     this.sequenceIndex = 0;
+    this.cellsIndex = 0;
     this.lastSequence = 0;  // before the program's first picture
     this.pictures = 0;
     this.cellWidth = 0;
@@ -92,7 +93,8 @@ var GridhostScreen = (function () {
   Screen.prototype.Attach = function (heap32, heapU32, displayAddress) {
     this.heap32 = heap32;
     this.heapU32 = heapU32;
-    this.sequenceIndex = displayAddress >> 2;
+    this.sequenceIndex = (displayAddress >> 2) + DISPLAY.sequence;
+    this.cellsIndex = (displayAddress >> 2) + DISPLAY.cells;
   };
 
   // Takes the latest whole picture, if there is a new one. An odd sequence
@@ -110,8 +112,7 @@ var GridhostScreen = (function () {
       if ((before & 1) !== 0) {
         continue;
       }
-      const cells = this.sequenceIndex + 1;
-      this.copy.set(this.heapU32.subarray(cells, cells + CELLS));
+      this.copy.set(this.heapU32.subarray(this.cellsIndex, this.cellsIndex + CELLS));
       if (Atomics.load(this.heap32, this.sequenceIndex) === before) {
         this.lastSequence = before;
         this.pictures += 1;
@@ -159,9 +160,9 @@ var GridhostScreen = (function () {
       let count = 0;
       let runStart = start;
       while (runStart < start + COLUMNS) {
-        const attribute = this.copy[runStart] >>> 16;
+        const attribute = this.copy[runStart] >>> CELL_ATTRIBUTE_SHIFT;
         let runEnd = runStart + 1;
-        while (runEnd < start + COLUMNS && this.copy[runEnd] >>> 16 === attribute) {
+        while (runEnd < start + COLUMNS && this.copy[runEnd] >>> CELL_ATTRIBUTE_SHIFT === attribute) {
           ++runEnd;
         }
         let run = runs[count];
@@ -197,7 +198,7 @@ var GridhostScreen = (function () {
     const units = this.units;
     units.length = to - from;
     for (let i = from; i < to; ++i) {
-      units[i - from] = this.copy[i] & 0xffff;
+      units[i - from] = this.copy[i] & UNIT;
     }
     return String.fromCharCode.apply(null, units);
   };

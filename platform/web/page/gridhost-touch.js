@@ -7,12 +7,11 @@
 "use strict";
 
 var GridhostTouch = (function () {
-  const LEFT = 1;
-  const RIGHT = 2;
+  const { VK_RETURN, VK_ESCAPE } = GridhostConstants;
+  const LEFT = GridhostConstants.FROM_LEFT_1ST_BUTTON_PRESSED;
+  const RIGHT = GridhostConstants.RIGHTMOST_BUTTON_PRESSED;
   const LONG_PRESS_MS = 500;
   const SLOP = 10;  // CSS pixels a finger may wander and still tap
-  const VK_RETURN = 13;
-  const VK_ESCAPE = 27;
 
   // A gesture is "waiting" from the first finger until it is a tap, a drag
   // (left) or a long press or second finger (right), "held" while that
