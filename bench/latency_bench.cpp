@@ -20,13 +20,10 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <vterm.h>
-}
-
 #include "bench/pseudo_terminal.h"
 #include "bench/start_file_directory.h"
 #include "bench/sample_counters.h"
+#include "tests/support/emulated_screen.h"
 #include "tests/support/program.h"
 
 namespace {
@@ -60,12 +57,9 @@ public:
     // back; without, the terminal never answers. `argument`, when given, is
     // the program's one argument.
     explicit ProgramOnTerminal(const char* program, bool answers = true, const char* argument = nullptr)
-        : master(-1), child(-1), vt(vterm_new(kRows, kColumns)), matched(0) {
-        vterm_set_utf8(vt, 1);
-        screen = vterm_obtain_screen(vt);
-        vterm_screen_reset(screen, 1);
+        : master(-1), child(-1), screen(kColumns, kRows), matched(0) {
         if (answers) {
-            vterm_output_set_callback(vt, Answer, this);
+            screen.SendAnswersTo(Answer, this);
         }
         winsize size{};
         size.ws_col = kColumns;
@@ -94,7 +88,6 @@ public:
         if (master >= 0) {
             close(master);
         }
-        vterm_free(vt);
     }
     ProgramOnTerminal(const ProgramOnTerminal&) = delete;
     ProgramOnTerminal& operator=(const ProgramOnTerminal&) = delete;
@@ -148,12 +141,12 @@ private:
             matched = bytes[i] == kFrameEnd[matched] ? matched + 1 : (bytes[i] == kFrameEnd[0] ? 1 : 0);
             if (matched == kFrameEnd.size()) {
                 matched = 0;
-                vterm_input_write(vt, bytes + from, i + 1 - from);
+                screen.Feed(bytes + from, i + 1 - from);
                 from = i + 1;
                 shown = shown || ShowsMark(column, row);
             }
         }
-        vterm_input_write(vt, bytes + from, length - from);
+        screen.Feed(bytes + from, length - from);
         return shown;
     }
 
@@ -161,15 +154,12 @@ private:
         if (column < 0) {
             return false;
         }
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-        return cell.chars[0] == '@';
+        return screen.Cell(column, row).chars[0] == '@';
     }
 
     int master;
     pid_t child;
-    VTerm* vt;
-    VTermScreen* screen;
+    EmulatedScreen screen;
     std::size_t matched;  // bytes of kFrameEnd matched so far
 };
 

@@ -12,10 +12,10 @@
 #include "app/run_host.h"
 #include "bench/allocation_counter.h"
 #include "bench/host_scripts.h"
-#include "bench/null_platform.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
 #include "script/script_host.h"
+#include "tests/support/null_platform.h"
 
 namespace {
 
@@ -60,15 +60,15 @@ void IdlePass(benchmark::State& state) {
     double passes = 0.0;
     double allocations = 0.0;
     for (auto _ : state) {
-        ResetCounterLog();
+        null_platform::ResetCounterLog(AllocationCount);
         const auto start = std::chrono::steady_clock::now();
         RunHost();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        const CounterLog& log = LoggedCounter();
+        const null_platform::CounterLog& log = null_platform::LoggedCounter();
         const double runPasses = static_cast<double>(log.reads - 1);
         state.SetIterationTime(elapsed.count() / runPasses);
         passes += runPasses;
-        allocations += static_cast<double>(log.allocationsAtLatestRead - log.allocationsAtFirstPass);
+        allocations += static_cast<double>(log.sampleAtLatestRead - log.sampleAtFirstPass);
     }
     state.counters["passes_per_run"] = passes / static_cast<double>(state.iterations());
     state.counters["allocs_in_loop_per_run"] = allocations / static_cast<double>(state.iterations());

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
-#include "bench/emulated_screen.h"
 #include "bench/frame_sequences.h"
 #include "bench/lower_bound.h"
 #include "bench/ncurses_renderer.h"
 #include "bench/pseudo_terminal.h"
 #include "bench/thread_cpu_clock.h"
 #include "platform/terminal/render/renderer.h"
+#include "tests/support/emulated_screen.h"
 
 namespace {
 
@@ -139,6 +139,8 @@ void LowerBound(benchmark::State& state, Case c, Resting resting) {
         WireLowerBound bound(c.columns, c.rows);
         bound.SetRestingRow(resting == Resting::TopRow ? 0 : -1);
         EmulatedScreen screen(c.columns, c.rows);
+        // All black: every cell a space, black on black.
+        screen.Feed("\x1b[30;40m\x1b[2J\x1b[0m");
         const std::vector<CHAR_INFO> blank(kGridCells, CHAR_INFO{});
         std::string frame;
         for (std::size_t f = 0; f < sequence->pictures.size(); ++f) {

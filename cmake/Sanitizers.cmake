@@ -17,7 +17,7 @@ option(GRIDHOST_FUZZ "Build everything for libFuzzer (clang) and build the fuzz 
 if(GRIDHOST_SANITIZE OR GRIDHOST_FUZZ)
     set(_gridhost_sanitizers address,undefined)
     # Every report is fatal, except that signed overflow may be suppressed
-    # where it is reviewed (tests/reliability/ubsan_suppressions.txt);
+    # where it is reviewed (tests/support/ubsan_suppressions.txt);
     # UBSAN_OPTIONS=halt_on_error=1 keeps any other one fatal.
     add_compile_options(
         -fsanitize=${_gridhost_sanitizers}

@@ -25,7 +25,7 @@ for target in $targets; do
 done
 
 ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1"
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/reliability/ubsan_suppressions.txt"
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/support/ubsan_suppressions.txt"
 export ASAN_OPTIONS UBSAN_OPTIONS
 mkdir -p "$build/artifacts"
 for target in $targets; do

@@ -16,7 +16,7 @@ for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
 done
 # The string library's suite, shared with the other platforms' tests.
 mkdir -p "$work/games/strings"
-cp "$root/tests/lua/string_library.lua" "$work/games/strings/FilesToLoad.lua"
+cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$work/games/strings" "$work/sites/strings" >/dev/null
 serve_sites "$work/sites"
 node "$root/tests/web/browser_test.mjs" "$base" "$work/sites"

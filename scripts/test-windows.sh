@@ -40,7 +40,7 @@ mkdir -p "$run/package"
 cp -R "$root/tests/windows/scenarios" "$run/scenarios"
 # The string library's suite, shared with the other platforms' tests.
 mkdir -p "$run/scenarios/strings"
-cp "$root/tests/lua/string_library.lua" "$run/scenarios/strings/FilesToLoad.lua"
+cp "$root/tests/script/string_library.lua" "$run/scenarios/strings/FilesToLoad.lua"
 (cd "$run/package" && python3 -m zipfile -e "$root/dist/gridhost-windows-x86_64.zip" .)
 mkdir -p "$run/game"
 (cd "$run/game" && python3 -m zipfile -e "$root/dist/minesweeper-windows-x86_64.zip" .)

@@ -2,10 +2,9 @@
 // Elsewhere a stand-in with the Windows names and record layouts, of which
 // each program picks one implementation at link time: the terminal
 // (platform/terminal) for the program, the web platform (platform/web) for
-// the program in a browser, the scripted platform (tests/scripted_platform)
-// for the tests, the fuzzing platform (tests/fuzz/fuzz_platform) for the
-// fuzz targets, and the null platform (bench/null_platform) for the
-// benchmarks.
+// the program in a browser, the scripted platform
+// (tests/support/scripted_platform) for the tests, and the null platform
+// (tests/support/null_platform) for the fuzz targets and the benchmarks.
 #pragma once
 
 #if defined(_WIN32)

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/fuzz_platform.h"
+#include "tests/support/null_platform.h"
 
 namespace {
 
@@ -87,12 +87,12 @@ void Note(const Flags& flags, Changes& changes) {
 
 void Poll(Console& console, Changes& seen) {
     const Flags before = FlagsOf(console);
-    const std::size_t waiting = fuzz_platform::Input().size();
+    const std::size_t waiting = null_platform::Input().size();
     console.PollInput();
     Check(console.prevLeftDown == before.value[0] && console.prevEnterDown == before.value[2] &&
               console.prevEscapeDown == before.value[3],
           "the previous states are those before the poll");
-    Check(waiting == 0 || fuzz_platform::Input().size() < waiting, "a poll takes a waiting record");
+    Check(waiting == 0 || null_platform::Input().size() < waiting, "a poll takes a waiting record");
     Note(FlagsOf(console), seen);
 }
 
@@ -100,7 +100,7 @@ void Poll(Console& console, Changes& seen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    fuzz_platform::Input().clear();
+    null_platform::Input().clear();
     Console console;
     Changes made;
     Changes seen;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A batch of up to 15 records, then a poll.
         for (int count = in.Byte() % 16; count > 0; --count) {
             const INPUT_RECORD record = Record(in);
-            fuzz_platform::Input().push_back(record);
+            null_platform::Input().push_back(record);
             Apply(record, flags);
             Note(flags, made);
             if (record.EventType == MOUSE_EVENT && (record.Event.MouseEvent.dwEventFlags & MOUSE_MOVED) != 0) {
@@ -126,10 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Poll(console, seen);
     }
     // Each poll takes one record at least: no more polls than records.
-    for (std::size_t polls = fuzz_platform::Input().size(); polls > 0; --polls) {
+    for (std::size_t polls = null_platform::Input().size(); polls > 0; --polls) {
         Poll(console, seen);
     }
-    Check(fuzz_platform::Input().empty(), "all records are taken");
+    Check(null_platform::Input().empty(), "all records are taken");
     for (int f = 0; f < kFlags; ++f) {
         Check(seen[f] == made[f], "every change shows, in order, none cancelled within a poll");
     }

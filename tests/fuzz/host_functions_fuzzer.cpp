@@ -20,7 +20,7 @@
 #include "script/code_page_437.h"
 #include "script/script_environment.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/fuzz_platform.h"
+#include "tests/support/null_platform.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ void CallOnce(Host& host, FuzzInput& in) {
             bg = NumberAt(L, base + 5);
         }
     }
-    fuzz_platform::ForgetDebugWrites();
+    null_platform::ForgetDebugWrites();
 
     const int status = lua_pcall(L, count, LUA_MULTRET, 0);
     if (status == 0 && fromScript) {
@@ -298,8 +298,8 @@ void CallOnce(Host& host, FuzzInput& in) {
             Check(results == 1 && lua_isboolean(L, 1) && !lua_toboolean(L, 1), "a predicate gives false");
             break;
         case 6:
-            Check(results == 0 && fuzz_platform::DebugWrite(0) == text.substr(0, text.find('\0')) &&
-                      fuzz_platform::DebugWrite(1) == "\n",
+            Check(results == 0 && null_platform::DebugWrite(0) == text.substr(0, text.find('\0')) &&
+                      null_platform::DebugWrite(1) == "\n",
                   "WriteDebug sends the text, then a newline");
             break;
         case 7: {

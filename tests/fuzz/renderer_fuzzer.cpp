@@ -9,11 +9,10 @@
 // emulator (libvterm) decoding as the renderer encodes, a screen that shows
 // exactly the picture with the hidden cursor on its resting row. Every
 // input is played under each encoding (Latin-1 bytes only).
-#include <vterm.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,8 @@
 #include "platform/terminal/render/glyph_table.h"
 #include "platform/terminal/render/renderer.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/terminal/vt100_line_drawing.h"
+#include "tests/support/emulated_screen.h"
+#include "tests/platform/terminal/render/vt100_line_drawing.h"
 
 namespace {
 
@@ -99,52 +99,33 @@ bool HasCsi(const std::string& out, char final) {
     return false;
 }
 
-// The console's colour index has blue in bit 0, the terminal's red.
-int TerminalIndex(int console) {
-    return (console & 8) | ((console & 4) >> 2) | (console & 2) | ((console & 1) << 2);
-}
-
 bool Blank(const VTermScreenCell& cell) {
     return cell.chars[0] == 0 || cell.chars[0] == ' ';
 }
 
+// The terminal as the program sets it up (no autowrap; UTF-8 or 8 bits), or
+// none for a size too large to emulate.
 struct Emulator {
-    Emulator() : vt(nullptr), screen(nullptr), columns(0), rows(0) {}
-    ~Emulator() { Drop(); }
-
-    void Drop() {
-        if (vt != nullptr) {
-            vterm_free(vt);
-        }
-        vt = nullptr;
-        screen = nullptr;
-    }
-
-    // The terminal as the program sets it up: no autowrap; UTF-8 or 8 bits.
     void Make(int newColumns, int newRows, bool utf8) {
-        Drop();
+        screen.reset();
         columns = newColumns;
         rows = newRows;
         if (columns <= 0 || rows <= 0 || columns > kEmulatedLimit || rows > kEmulatedLimit) {
             return;
         }
-        vt = vterm_new(rows, columns);
-        vterm_set_utf8(vt, utf8 ? 1 : 0);
-        screen = vterm_obtain_screen(vt);
-        vterm_screen_reset(screen, 1);
+        screen.reset(new EmulatedScreen(columns, rows, utf8));
         Write("\x1b[?7l");
     }
 
     void Write(const std::string& bytes) {
-        if (vt != nullptr) {
-            vterm_input_write(vt, bytes.data(), bytes.size());
+        if (screen != nullptr) {
+            screen->Feed(bytes);
         }
     }
 
-    VTerm* vt;
-    VTermScreen* screen;
-    int columns;
-    int rows;
+    std::unique_ptr<EmulatedScreen> screen;
+    int columns = 0;
+    int rows = 0;
 };
 
 // Whether the emulator shows `cells`; else `failed` says what differs.
@@ -164,8 +145,7 @@ bool Shows(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, const 
     const int visibleRows = small && emulator.rows <= kHeight ? emulator.rows - 1 : std::min(kHeight, emulator.rows);
     for (int row = 0; row < emulator.rows; ++row) {
         for (int column = 0; column < emulator.columns; ++column) {
-            VTermScreenCell shown;
-            vterm_screen_get_cell(emulator.screen, VTermPos{row, column}, &shown);
+            const VTermScreenCell shown = emulator.screen->Cell(column, row);
             if (row >= visibleRows || column >= visibleColumns) {
                 if (!small && !expect(Blank(shown), "nothing is drawn outside the grid")) {
                     return false;
@@ -194,9 +174,9 @@ bool Shows(const Emulator& emulator, const std::vector<CHAR_INFO>& cells, const 
                 expect(VTERM_COLOR_IS_INDEXED(&shown.fg) &&
                            (glyph == ' ' && (attributes & (COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE)) == 0
                                 ? true
-                                : shown.fg.indexed.idx == TerminalIndex(foreground)),
+                                : shown.fg.indexed.idx == TerminalColour(foreground)),
                        "the cell's foreground") &&
-                expect(VTERM_COLOR_IS_INDEXED(&shown.bg) && shown.bg.indexed.idx == TerminalIndex(background),
+                expect(VTERM_COLOR_IS_INDEXED(&shown.bg) && shown.bg.indexed.idx == TerminalColour(background),
                        "the cell's background") &&
                 expect(shown.attrs.reverse == ((attributes & COMMON_LVB_REVERSE_VIDEO) != 0), "reverse video") &&
                 expect((shown.attrs.underline != 0) == ((attributes & COMMON_LVB_UNDERSCORE) != 0), "underline");
@@ -334,10 +314,9 @@ void Play(const std::uint8_t* data, std::size_t size, const CellEncoding& encodi
         if (encoding.set != CellEncoding::Set::Latin1) {
             CheckScreen(emulator, cells, glyphs, encoding);
         }
-        if (emulator.vt != nullptr && restingRow >= 0 && !out.empty()) {
-            VTermPos cursor{};
-            vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &cursor);
-            Check(cursor.row == std::min(restingRow, emulator.rows - 1), "the cursor rests on its row");
+        if (emulator.screen != nullptr && restingRow >= 0 && !out.empty()) {
+            Check(emulator.screen->CursorRow() == std::min(restingRow, emulator.rows - 1),
+                  "the cursor rests on its row");
         }
         std::string again;
         renderer.Render(cells.data(), kWidth, kHeight, again);

@@ -287,7 +287,7 @@ Case("memory: grows on demand, and running out is Lua's error, not the program's
 });
 
 // What a careless script or file meets, each ending in its box: the
-// string library's suite (tests/lua) with the matcher's bound, and files
+// string library's suite (tests/script) with the matcher's bound, and files
 // saved with a byte order mark.
 for (const [game, text] of [
   ["strings", "string library: all 102 checks passed"],

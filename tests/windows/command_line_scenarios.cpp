@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include "tests/support/input_records.h"
 #include "tests/windows/child_process.h"
 #include "tests/windows/console_view.h"
 #include "tests/windows/scenario_support.h"
 
 namespace {
+
+using records::KeyRecord;
 
 // The program's answer once nothing holds the file open any more (Wine's
 // console host inherits the handle too and lets go a little later), line

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/input_records.h"
 #include "tests/windows/child_process.h"
 #include "tests/windows/console_view.h"
 #include "tests/windows/message_boxes.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
-constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
+using namespace records;
 
 std::string CellText(const CHAR_INFO& cell) {
     char text[48];

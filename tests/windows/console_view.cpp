@@ -51,26 +51,6 @@ bool ConsoleView::Write(const std::vector<INPUT_RECORD>& records) {
     return ok;
 }
 
-INPUT_RECORD KeyRecord(WORD virtualKey, bool down) {
-    INPUT_RECORD record{};
-    record.EventType = KEY_EVENT;
-    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
-    record.Event.KeyEvent.wRepeatCount = 1;
-    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
-    record.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    record.Event.KeyEvent.uChar.UnicodeChar = virtualKey == VK_RETURN ? L'\r' : virtualKey == VK_ESCAPE ? 0x1B : 0;
-    return record;
-}
-
-INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags) {
-    INPUT_RECORD record{};
-    record.EventType = MOUSE_EVENT;
-    record.Event.MouseEvent.dwMousePosition = COORD{x, y};
-    record.Event.MouseEvent.dwButtonState = buttons;
-    record.Event.MouseEvent.dwEventFlags = flags;
-    return record;
-}
-
 std::string RowText(const std::vector<CHAR_INFO>& screen, int row) {
     std::string text;
     for (int column = 0; column < kColumns; ++column) {

@@ -31,9 +31,6 @@ private:
     bool attached;
 };
 
-INPUT_RECORD KeyRecord(WORD virtualKey, bool down);
-// A mouse record at cell (x, y), 0-based, with the button state and flags.
-INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags);
 // Row `row` of a picture as text, one character a cell (code units above
 // 126 and below 32 as '?').
 std::string RowText(const std::vector<CHAR_INFO>& screen, int row);

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/input_records.h"
 #include "tests/windows/child_process.h"
 #include "tests/windows/console_view.h"
 #include "tests/windows/message_boxes.h"
 #include "tests/windows/scenario_support.h"
+
+using records::KeyRecord;
 
 // Every example of the package runs as it is, shows something and ends
 // with Escape.

@@ -96,7 +96,7 @@ void Limits(const Paths& paths, Outcome& outcome) {
         {L"memory_limit", L"GRIDHOST_MEMORY_LIMIT=64", "not enough memory after about 64 MiB"},
         {L"pattern_depth", nullptr, "pattern too complex"},
         {L"byte_order_mark", nullptr, "FilesToLoad.lua:2: bad argument #1 to 'LoadFile' (both files read)"},
-        // Copied in by test-windows.sh from tests/lua.
+        // Copied in by test-windows.sh from tests/script.
         {L"strings", nullptr, "string library: all 102 checks passed"},
     };
     for (const auto& run : runs) {

@@ -1,0 +1,262 @@
+// The author's loop with the built program: the command line answered
+// without touching the terminal, a game folder named, --watch running the
+// game again after every save with the picture on screen all the while, and
+// --trace's tracebacks in the box; arguments that change nothing leave the
+// bytes on the terminal as they are.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/pty_child.h"
+#include "tests/end_to_end/tmux_pane.h"
+
+namespace {
+
+const char kNormalModes[] = "alt=0 cursor=1 mouse=0 motion=0 sgr=0 keypad=0 wrap=1";
+const char kLeaveScreen[] = "\x1b[?1049l";
+
+// A game whose picture says which version of its file runs and how many
+// steps it has made since it started; Escape ends it.
+std::string Game(const std::string& version) {
+    return "local steps = 0\n"
+           "function Update() steps = steps + 1 if IsEscapePressed() then return true end end\n"
+           "function Draw()\n"
+           "  Clear()\n"
+           "  local s = string.format('" + version + " %d', steps)\n"
+           "  for i = 1, #s do DrawSquare(i, 1, s:sub(i, i), Colors.White, Colors.Black) end\n"
+           "end\n";
+}
+
+// Saves as editors do that write a new file and rename it over the old.
+void SaveByRename(const std::string& path, const std::string& text) {
+    WriteFile(path + ".new~", text);
+    ASSERT_EQ(std::rename((path + ".new~").c_str(), path.c_str()), 0);
+}
+
+std::string FirstRow(TmuxPane& pane) {
+    const std::string screen = pane.Capture();
+    return screen.substr(0, screen.find('\n'));
+}
+
+TEST(AuthorLoopTest, TheCommandLineIsAnsweredWithoutTouchingTheTerminal) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* shown;     // on the terminal, through the stream the case keeps
+        const char* redirect;  // the other stream away
+        bool usage;            // the usage follows
+    };
+    const std::string version = std::string("gridhost ") + GRIDHOST_VERSION;
+    const Case cases[] = {
+        {"--help", 0, "Usage: gridhost [OPTIONS] [GAME_DIR]", " 2>/dev/null", true},
+        {"--version", 0, version.c_str(), " 2>/dev/null", false},
+        {"--bogus", 2, "gridhost: unknown option '--bogus'", " >/dev/null", true},
+        {"nowhere", 2, "gridhost: cannot enter the game folder 'nowhere': No such file or directory",
+         " >/dev/null", true},
+        {"FilesToLoad.lua", 2, "gridhost: cannot enter the game folder 'FilesToLoad.lua': Not a directory",
+         " >/dev/null", true},
+    };
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", Game("v1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        {
+            TmuxPane pane(scratch.Path(), GridhostProgram() + " " + c.arguments + c.redirect, 90, 30);
+            ASSERT_TRUE(pane.WaitForExit());
+            EXPECT_EQ(pane.ExitStatus(), c.status);
+            const std::string screen = pane.Capture();
+            EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+            EXPECT_EQ(screen.find("Usage: gridhost") != std::string::npos, c.usage) << screen;
+            EXPECT_EQ(pane.Modes(), kNormalModes);
+        }
+        // Not one control sequence reached the terminal, and its settings
+        // are as they were.
+        ChildOptions options;
+        options.arguments = {c.arguments};
+        PtyChild child(GridhostProgram(), scratch.Path(), options);
+        ASSERT_TRUE(child.WaitForExit());
+        EXPECT_EQ(WEXITSTATUS(child.Status()), c.status);
+        EXPECT_EQ(child.Output().find('\x1b'), std::string::npos);
+        EXPECT_NE(child.Output().find(c.shown), std::string::npos);
+        EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+    }
+}
+
+TEST(AuthorLoopTest, AGameFolderIsEnteredBeforeTheGameStarts) {
+    ScratchDirectory scratch;
+    WriteFile("games/mygame/FilesToLoad.lua", "LoadFile('game.lua')\n");
+    WriteFile("games/mygame/game.lua", Game("from its folder"));
+    for (const std::string& folder : {std::string("games/mygame/"), scratch.Path() + "/games/mygame"}) {
+        SCOPED_TRACE(folder);
+        TmuxPane pane(scratch.Path(), GridhostProgram() + " " + folder, 90, 30);
+        ASSERT_TRUE(pane.WaitForText("from its folder")) << pane.Capture();
+        pane.SendBytes("\x1b");
+        ASSERT_TRUE(pane.WaitForExit());
+        EXPECT_EQ(pane.ExitStatus(), 0);
+        EXPECT_EQ(pane.Modes(), kNormalModes);
+    }
+}
+
+TEST(AuthorLoopTest, WatchRunsTheGameAgainFromTheStartAfterEverySave) {
+    ScratchDirectory scratch;
+    WriteFile("common/ui.lua", "label = 'ui one'\n");
+    WriteFile("game/FilesToLoad.lua", "LoadFile('../common/ui.lua')\nLoadFile('game.lua')\n");
+    WriteFile("game/game.lua", Game("v1"));
+    TmuxPane pane(scratch.Path() + "/game", GridhostProgram() + " --watch", 90, 30);
+    ASSERT_TRUE(pane.WaitForText("v1 ")) << pane.Capture();
+    // Let it run a while: a game started again counts its steps from 0, one
+    // that went on would count on from here.
+    int stepsBefore = 0;
+    for (int i = 0; i < 250 && stepsBefore < 100; ++i) {
+        usleep(20 * 1000);
+        stepsBefore = std::atoi(FirstRow(pane).c_str() + 3);
+    }
+    ASSERT_GE(stepsBefore, 100) << FirstRow(pane);
+
+    WriteFile("game/game.lua", Game("v2"));  // in place
+    ASSERT_TRUE(pane.WaitForText("v2 ")) << pane.Capture();
+    EXPECT_LT(std::atoi(FirstRow(pane).c_str() + 3), stepsBefore) << FirstRow(pane);
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+
+    usleep(200 * 1000);
+    SaveByRename("game/game.lua", Game("v3"));
+    ASSERT_TRUE(pane.WaitForText("v3 ")) << pane.Capture();
+
+    // A file loaded from outside the folder counts as well.
+    WriteFile("common/ui.lua", "error('ui two')\n");
+    ASSERT_TRUE(pane.WaitForText("ui two")) << pane.Capture();
+    EXPECT_TRUE(pane.WaitForText("stack traceback:"));
+    pane.SendKeys("Enter");
+    ASSERT_TRUE(pane.WaitForText("Waiting for a save to run the game again.")) << pane.Capture();
+    // It waits: it does not end.
+    usleep(300 * 1000);
+    EXPECT_EQ(pane.Capture().find("[exit "), std::string::npos);
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+
+    WriteFile("common/ui.lua", "label = 'ui three'\n");
+    ASSERT_TRUE(pane.WaitForText("v3 ")) << pane.Capture();
+    EXPECT_EQ(pane.Capture().find("Waiting for a save"), std::string::npos);
+    // Update returning true ends watching as it ends a run.
+    pane.SendBytes("\x1b");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+}
+
+TEST(AuthorLoopTest, WatchNeverShowsTheShellBetweenRuns) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", Game("first"));
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("first "));
+    const std::size_t start = child.Output().size();
+    // Runs again after a fix of an error, after a failing start file, and
+    // after a plain edit; the terminal stays on the picture's screen.
+    const char* const saves[] = {"function Draw() error('broken', 0) end\n", "syntax error here\n"};
+    for (const char* save : saves) {
+        SCOPED_TRACE(save);
+        usleep(100 * 1000);
+        const std::size_t from = child.Output().size();
+        WriteFile("FilesToLoad.lua", save);
+        ASSERT_TRUE(child.WaitForOutput("Lua error!", 5000, from));
+        child.Write("\r");
+        ASSERT_TRUE(child.WaitForOutput("Ctrl+C ends watching", 5000, from));
+    }
+    WriteFile("FilesToLoad.lua", Game("second"));
+    ASSERT_TRUE(child.WaitForOutput("second ", 5000, start));
+    EXPECT_EQ(child.Output().find(kLeaveScreen, start), std::string::npos);
+    const std::size_t from = child.Output().size();
+    usleep(100 * 1000);
+    SaveByRename("FilesToLoad.lua", Game("third"));
+    ASSERT_TRUE(child.WaitForOutput("third ", 5000, from));
+    EXPECT_EQ(child.Output().find(kLeaveScreen, from), std::string::npos);
+
+    // Ctrl+C ends watching, the terminal put back.
+    child.Write("\x03");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFSIGNALED(child.Status()) && WTERMSIG(child.Status()) == SIGINT) << child.Status();
+    EXPECT_NE(child.Output().find(kLeaveScreen, from), std::string::npos);
+    EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+}
+
+TEST(AuthorLoopTest, CtrlCEndsWatchingWhileItWaitsForASave) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", "error('at once', 0)\n");
+    TmuxPane pane(scratch.Path(), GridhostProgram() + " --watch", 90, 30);
+    ASSERT_TRUE(pane.WaitForText("at once"));
+    pane.SendKeys("Enter");
+    ASSERT_TRUE(pane.WaitForText("Ctrl+C ends watching"));
+    pane.SendKeys("C-c");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 128 + SIGINT);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
+}
+
+TEST(AuthorLoopTest, TraceShowsWhereTheErrorCameFromInTheBox) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua",
+              "local function paint(color) DrawSquare(1, 1, '#', color, Colors.Black) end\n"
+              "function Draw() paint(Colors.Whte) end\n"
+              "function Update() end\n");
+    TmuxPane pane(scratch.Path(), GridhostProgram() + " --trace", 90, 30);
+    ASSERT_TRUE(pane.WaitForText("stack traceback:")) << pane.Capture();
+    const std::string screen = pane.Capture();
+    EXPECT_NE(screen.find("FilesToLoad.lua:1: bad argument #4 to 'DrawSquare'"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[C]: in function 'DrawSquare'"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("FilesToLoad.lua:1: in function 'paint'"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("FilesToLoad.lua:2: in function <FilesToLoad.lua:2>"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Hint: Colors.Whte does not exist"), std::string::npos) << screen;
+    pane.SendKeys("Enter");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+}
+
+// The same script, started in three ways that must not differ on the
+// terminal: plainly from its folder, with the folder named, and with
+// --trace when nothing fails.
+TEST(AuthorLoopTest, ArgumentsThatChangeNothingLeaveTheBytesAlone) {
+    ScratchDirectory scratch;
+    WriteFile("game/FilesToLoad.lua",
+              "local n = 0\n"
+              "function Update() n = n + 1 print('step', n) if n >= 40 then return true end end\n"
+              "function Draw()\n"
+              "  Clear()\n"
+              "  for y = 1, HEIGHT do for x = 1, WIDTH do\n"
+              "    DrawSquare(x, y, string.char(65 + (x + y) % 26), (x + y) % 16, y % 16)\n"
+              "  end end\n"
+              "end\n");
+    struct Start {
+        const char* name;
+        std::string directory;
+        std::vector<std::string> arguments;
+    };
+    const Start starts[] = {
+        {"no argument", scratch.Path() + "/game", {}},
+        {"the folder named", scratch.Path(), {"game"}},
+        {"--trace", scratch.Path() + "/game", {"--trace"}},
+    };
+    std::string first;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        ChildOptions options;
+        options.arguments = start.arguments;
+        PtyChild child(GridhostProgram(), start.directory, options);
+        ASSERT_TRUE(child.WaitForExit(10000));
+        EXPECT_EQ(WEXITSTATUS(child.Status()), 0);
+        EXPECT_NE(child.Output().find("step\t40"), std::string::npos);
+        if (first.empty()) {
+            first = child.Output();
+        } else {
+            EXPECT_TRUE(child.Output() == first) << "the bytes differ";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The program's ways out to the shell under the kitty keyboard protocol,
+// where the terminal's driver sees no signal keys: Ctrl+C, Ctrl+Z and
+// Ctrl+\ reach the whole foreground job, also while a script keeps the frame
+// loop busy, and nothing the terminal sent is left for the shell to read.
+// The test plays the terminal on a pseudo-terminal and reads every byte.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/end_to_end/played_terminal.h"
+#include "tests/end_to_end/tmux_pane.h"
+#include "tests/support/program.h"
+#include "tests/support/pty_child.h"
+
+namespace {
+
+TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
+    const ScriptDirectory script(kCounter);
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
+    const std::size_t before = terminal.Output().size();
+    terminal.Write("\x1b[99;5u");
+    const int status = ExitStatus(terminal);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    // Restored on the way out: flags popped, then the screen left.
+    const std::size_t pop = terminal.Output().find(kPop, before);
+    ASSERT_NE(pop, std::string::npos);
+    EXPECT_NE(terminal.Output().find(kLeaveScreen, pop), std::string::npos);
+}
+
+TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlZAndCtrlCReachTheWholeForegroundJob) {
+  for (const char* game : {kCounter, kBusy}) {
+    SCOPED_TRACE(game == kBusy ? "while a script runs" : "between polls");
+    const ScriptDirectory script(game);
+    const std::string& directory = script.scratch.Path();
+    // The shell running the program stops with it and ends with it, as it
+    // does when the terminal's driver sends the signals.
+    PtyChild terminal(ShellScript(directory, "sh -c '@; echo after > after.txt'\n"
+                                             "echo \"stopped $?\" > status.txt\n"
+                                             "fg\n"),
+                      directory, QueriesTerminal(directory));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
+    terminal.ReadFor(200);
+    std::size_t mark = terminal.Output().size();
+    terminal.Write("\x1b[122;5u");  // Ctrl+Z
+    ASSERT_TRUE(terminal.WaitForOutput(kPop, 3000, mark));
+    mark = terminal.Output().find(kPop, mark);
+    terminal.ReadFor(50);
+    terminal.Write(kDeviceAnswer);
+    ASSERT_TRUE(WaitForFile(terminal, directory + "/status.txt", "stopped 148\n"))
+        << "the shell around the program did not stop: " << ReadFile(directory + "/status.txt");
+    if (game == kBusy) {
+        // Still busy after fg, it cannot set the terminal up again: the
+        // terminal's driver has the signal keys meanwhile.
+        terminal.ReadFor(300);
+        terminal.Write("\x03");
+    } else {
+        ASSERT_TRUE(terminal.WaitForOutput(kPush, 3000, mark)) << "not set up again after fg";
+        terminal.ReadFor(200);
+        terminal.Write("\x1b[99;5u");  // Ctrl+C
+        terminal.ReadFor(50);
+        terminal.Write(kDeviceAnswer);
+    }
+    // The job dies of the interrupt, and so does the script waiting for it
+    // (sh does that for a foreground job killed by SIGINT).
+    const int status = ExitStatus(terminal);
+    ASSERT_NE(status, -1) << "still running after Ctrl+C";
+    EXPECT_EQ(ReadFile(directory + "/after.txt"), "") << "the shell went on after Ctrl+C";
+  }
+}
+
+// Ctrl+\ too, and all of them within a few polls' time also while the
+// script keeps the frame loop from polling for seconds.
+TEST(TerminalQueriesTest, UnderTheKittyProtocolTheSignalKeysCutABusyScript) {
+    const struct {
+        const char* key;
+        int signal;
+    } keys[] = {{"\x1b[99;5u", SIGINT}, {"\x1b[92;5u", SIGQUIT}, {"\x1b[99;5:1u", SIGINT}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.signal);
+        const ScriptDirectory script(kBusy);
+        const std::string& directory = script.scratch.Path();
+        ChildOptions options = QueriesTerminal(directory);
+        options.launcher = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\""};
+        PtyChild terminal(GridhostProgram(), directory, options);
+        ASSERT_TRUE(AnswerAsKitty(terminal));
+        terminal.ReadFor(300);
+        terminal.Write(key.key);
+        terminal.ReadFor(50);
+        terminal.Write(kDeviceAnswer);
+        const int status = ExitStatus(terminal);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), key.signal);
+        EXPECT_TRUE(SameSettings(terminal.Settings(), terminal.SettingsBefore()));
+    }
+}
+
+TEST(TerminalQueriesTest, KeyReleasesInFlightWhenTheFlagsArePoppedAreNotLeftToTheShell) {
+    const ScriptDirectory script(kCounter);
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(ShellScript(directory, "@\n" + ReadLeftInto("stopped.txt") + "fg\n" +
+                                                 ReadLeftInto("ended.txt") + "echo done > done.txt\n"),
+                      directory, QueriesTerminal(directory));
+    ASSERT_TRUE(AnswerAsKitty(terminal));
+    // A fast Ctrl+Z: the releases of Z and Ctrl are on their way.
+    std::size_t mark = terminal.Output().size();
+    terminal.Write("\x1b[122;5u");
+    PopWithReleasesInFlight(terminal, mark, "\x1b[122;5:3u\x1b[57442;5:3u");
+    ASSERT_TRUE(terminal.WaitForOutput(kPush, 3000, terminal.Output().find(kPop, mark)))
+        << "not set up again after fg";
+    terminal.ReadFor(100);
+    // Escape ends the program; its release is on its way.
+    mark = terminal.Output().size();
+    terminal.Write("\x1b[27u");
+    PopWithReleasesInFlight(terminal, mark, "\x1b[27;1:3u");
+    ASSERT_TRUE(WaitForFile(terminal, directory + "/done.txt", "done\n"));
+    EXPECT_EQ(ReadFile(directory + "/stopped.txt"), "");
+    EXPECT_EQ(ReadFile(directory + "/ended.txt"), "");
+    // The shell's own word on the stop goes there too.
+    EXPECT_NE(ReadFile(directory + "/stderr.txt").find("enters=0\n"), std::string::npos);
+}
+
+TEST(TerminalQueriesTest, AnswersToAProgramThatEndsBeforeTheyComeAreNotLeftToTheShell) {
+    const ScriptDirectory script("function Update() return true end\nfunction Draw() end\n");
+    const std::string& directory = script.scratch.Path();
+    PtyChild terminal(ShellScript(directory, "@\n" + ReadLeftInto("left.txt") + "echo done > done.txt\n"),
+                      directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    const std::size_t asked = terminal.Output().find(kQuery) + sizeof kQuery - 1;
+    // The answers cross a link slower than the script's one update.
+    terminal.ReadFor(80);
+    terminal.Write(kKittyAnswer);
+    // Asked once more on the way out, for what was in flight.
+    if (terminal.WaitForOutput("\x1b[c", 3000, asked)) {
+        terminal.Write(kDeviceAnswer);
+    }
+    ASSERT_TRUE(WaitForFile(terminal, directory + "/done.txt", "done\n"));
+    EXPECT_EQ(ReadFile(directory + "/left.txt"), "");
+}
+
+TEST(TerminalQueriesTest, CtrlZThroughAWrapperAsksNothingOnceTheShellMayRead) {
+    const ScriptDirectory script(kCounter);
+    const std::string& directory = script.scratch.Path();
+    // A wrapper script stops at once with Ctrl+Z, and the shell takes the
+    // terminal back while the program may still be on its way out.
+    PtyChild terminal(ShellScript(directory, "sh -c '@; echo after > after.txt'\n"
+                                             "echo \"stopped $?\" > status.txt\n" +
+                                                 ReadLeftInto("left.txt") + "fg\n"),
+                      directory, QueriesTerminal(directory));
+    ASSERT_TRUE(terminal.WaitForOutput(kQuery));
+    terminal.Write(kDeviceAnswer);  // no keyboard protocol: Ctrl+Z is a byte
+    ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
+    terminal.ReadFor(100);
+    std::size_t mark = terminal.Output().size();
+    terminal.Write("\x1a");
+    // Asked while the whole job still runs; answered a link delay later.
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[c", 3000, mark)) << "no question before the stop";
+    terminal.ReadFor(100);
+    terminal.Write(kDeviceAnswer);
+    ASSERT_TRUE(WaitForFile(terminal, directory + "/status.txt", "stopped 148\n"))
+        << "the shell around the program did not stop: " << ReadFile(directory + "/status.txt");
+    mark = terminal.Output().size();
+    // After fg: the picture again, and keys work.
+    ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen, 3000, mark)) << "not set up again after fg";
+    terminal.ReadFor(100);
+    Press(terminal, "\r");
+    terminal.Write("\x1b");
+    ASSERT_TRUE(terminal.WaitForOutput(kLeaveScreen, 3000, mark));
+    terminal.Write(kDeviceAnswer);
+    ASSERT_NE(ExitStatus(terminal), -1) << "still running";
+    EXPECT_EQ(ReadFile(directory + "/left.txt"), "") << "typed at the prompt";
+    EXPECT_EQ(ReadFile(directory + "/after.txt"), "after\n");
+    EXPECT_NE(ReadFile(directory + "/stderr.txt").find("enters=1\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// What --trace (and --watch) add to the error boxes: the traceback below the
+// message and hints below that, the same text to the debug output; without
+// them the boxes and Colors are as ever. Also the files noted for a watch.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "script/loaded_files.h"
+#include "script/script_host.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/files.h"
+#include "tests/support/host_run.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+ScriptOptions Tracing() {
+    ScriptOptions options;
+    options.trace = true;
+    return options;
+}
+
+// The text of the only box shown.
+std::string OnlyBox() {
+    const std::vector<scripted::MessageBoxShown>& boxes = scripted::Recorded().boxes;
+    EXPECT_EQ(boxes.size(), 1u);
+    return boxes.empty() ? "" : boxes[0].text;
+}
+
+// Runs the start file, one Draw and one Update; returns the only box's text.
+std::string BoxOf(const std::string& script, const ScriptOptions& options) {
+    scripted::Reset();
+    WriteFile("FilesToLoad.lua", script);
+    Console console;
+    ScriptHost host(console, options);
+    if (!host.stop) {
+        host.CallDraw();
+    }
+    if (!host.stop) {
+        host.CallUpdate(kStep);
+    }
+    EXPECT_TRUE(host.failed);
+    return OnlyBox();
+}
+
+const char kNested[] =
+    "local function inner(t) local x = t.x return x end\n"
+    "local function outer() local x = inner(nil) return x end\n"
+    "function Draw() end\n"
+    "function Update() outer() end\n";
+
+TEST(ErrorTrace, TheBoxShowsTheTracebackBelowTheMessageAndSoDoesTheDebugOutput) {
+    ScratchDirectory scratch;
+    const std::string text = BoxOf(kNested, Tracing());
+    EXPECT_EQ(text,
+              "FilesToLoad.lua:1: attempt to index local 't' (a nil value)\n"
+              "stack traceback:\n"
+              "\tFilesToLoad.lua:1: in function 'inner'\n"
+              "\tFilesToLoad.lua:2: in function 'outer'\n"
+              "\tFilesToLoad.lua:4: in function <FilesToLoad.lua:4>");
+    const std::vector<std::string>& debug = scripted::Recorded().debugWrites;
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_EQ(debug[0], text);
+    EXPECT_EQ(debug[1], "\n");
+}
+
+TEST(ErrorTrace, WithoutTheOptionBoxesAndColorsAreAsEver) {
+    ScratchDirectory scratch;
+    EXPECT_EQ(BoxOf(kNested, ScriptOptions()), "FilesToLoad.lua:1: attempt to index local 't' (a nil value)");
+    EXPECT_TRUE(scripted::Recorded().debugWrites.empty());
+    EXPECT_EQ(BoxOf("function Update() end\n", ScriptOptions()), "attempt to call a nil value");
+    EXPECT_EQ(BoxOf("function Draw() DrawSquare(1, 1, 'x', Colors.Whit, 0) end\n", ScriptOptions()),
+              "FilesToLoad.lua:1: bad argument #4 to 'DrawSquare' (number expected, got nil)");
+    EXPECT_EQ(BoxOf("error({})\n", ScriptOptions()), "");
+
+    scripted::Reset();
+    WriteFile("FilesToLoad.lua", "plain = getmetatable(Colors) == nil\n");
+    Console console;
+    ScriptHost host(console);
+    lua_getfield(host.state, LUA_GLOBALSINDEX, "plain");
+    EXPECT_TRUE(lua_toboolean(host.state, -1));
+    lua_pop(host.state, 1);
+}
+
+TEST(ErrorTrace, EveryKindOfErrorGetsItsTraceback) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"in the start file, through LoadFile",
+         "LoadFile('missing.lua')\n",
+         "FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (cannot open missing.lua: No such file or directory)\n"
+         "stack traceback:\n"
+         "\t[C]: in function 'LoadFile'\n"
+         "\tFilesToLoad.lua:1: in main chunk"},
+        {"raised with error()",
+         "function Draw() error('boom') end\n",
+         "FilesToLoad.lua:1: boom\n"
+         "stack traceback:\n"
+         "\t[C]: in function 'error'\n"
+         "\tFilesToLoad.lua:1: in function <FilesToLoad.lua:1>"},
+        {"a value that is no message",
+         "function Draw() error({}) end\n",
+         "(the error value is a table)\n"
+         "stack traceback:\n"
+         "\t[C]: in function 'error'\n"
+         "\tFilesToLoad.lua:1: in function <FilesToLoad.lua:1>"},
+        {"a number",
+         "function Draw() error(42, 0) end\n",
+         "42\n"
+         "stack traceback:\n"
+         "\t[C]: in function 'error'\n"
+         "\tFilesToLoad.lua:1: in function <FilesToLoad.lua:1>"},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BoxOf(c.script, Tracing()), c.text);
+    }
+}
+
+TEST(ErrorTrace, HintsNameTheMissingFunctionAndTheMissingColour) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* ending;  // what the text ends with; empty for no hint
+    };
+    const Case cases[] = {
+        {"no Draw", "function Update() end\n",
+         "\n\nHint: there is no function Draw. FilesToLoad.lua, or a file it loads, must "
+         "define it: function Draw() ... end"},
+        {"no Update", "function Draw() end\n",
+         "\n\nHint: there is no function Update. FilesToLoad.lua, or a file it loads, must "
+         "define it: function Update(dt) ... end"},
+        {"a colour that is none",
+         "function Draw() DrawSquare(1, 1, 'x', Colors.White, Colors.Blu) end\n",
+         "(number expected, got nil)\n"
+         "stack traceback:\n"
+         "\t[C]: in function 'DrawSquare'\n"
+         "\tFilesToLoad.lua:1: in function <FilesToLoad.lua:1>\n"
+         "\nHint: Colors.Blu does not exist, so it is nil. The colours are Black, DarkBlue, "
+         "DarkGreen, DarkTeal, DarkRed, DarkPurple, Gold, Gray, Silver, Blue, Green, Teal, Red, "
+         "Purple, Yellow, White."},
+        {"the colour in arithmetic",
+         "function Draw() local c = Colors.Bright + 8 end\n",
+         "\n\nHint: Colors.Bright does not exist, so it is nil. The colours are Black, DarkBlue, "
+         "DarkGreen, DarkTeal, DarkRed, DarkPurple, Gold, Gray, Silver, Blue, Green, Teal, Red, "
+         "Purple, Yellow, White."},
+        // A miss the script meant (a default taken) says nothing about an
+        // error that has no nil in it.
+        {"an unrelated error",
+         "function Draw() local c = Colors.Custom or 3 error('no ' .. c) end\n", ""},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = BoxOf(c.script, Tracing());
+        const std::string ending = c.ending;
+        if (ending.empty()) {
+            EXPECT_EQ(text.find("Hint:"), std::string::npos) << text;
+        } else {
+            ASSERT_GE(text.size(), ending.size()) << text;
+            EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << text;
+        }
+    }
+}
+
+TEST(ErrorTrace, AStackOverflowKeepsItsMessageWithTheTracebackBelow) {
+    ScratchDirectory scratch;
+    const std::string text =
+        BoxOf("local function f() return 1 + f() end\nfunction Draw() f() end\n", Tracing());
+    EXPECT_EQ(text.rfind("FilesToLoad.lua:1: stack overflow\nstack traceback:\n"
+                         "\tFilesToLoad.lua:1: in function 'f'\n", 0), 0u) << text;
+    // The middle of a deep stack is left out.
+    EXPECT_NE(text.find("\n\t...\n"), std::string::npos);
+}
+
+TEST(LoadedFiles, EveryWayOfLoadingNotesItsPathOnceAndErrorsReadAsBefore) {
+    ScratchDirectory scratch;
+    scripted::Reset();
+    WriteFile("a.lua", "a = 1\n");
+    WriteFile("lib/b.lua", "return 2\n");
+    WriteFile("c.lua", "c = 3\n");
+    WriteFile("lib/d.lua", "return 4\n");
+    WriteFile("FilesToLoad.lua",
+              "LoadFile('a.lua')\n"
+              "LoadFile('a.lua')\n"
+              "b = dofile('lib/b.lua')\n"
+              "local chunk = loadfile('c.lua') chunk()\n"
+              "local _, message = loadfile('none.lua')\n"
+              "package.path = './lib/?.lua'\n"
+              "d = require('d') require('d')\n"
+              "function Draw() LoadFile('missing.lua') end\n");
+    Console console;
+    ScriptOptions options = Tracing();
+    options.noteLoads = true;
+    ScriptHost host(console, options);
+    ASSERT_FALSE(host.stop) << OnlyBox();
+    EXPECT_EQ(LoadedFiles(host.state),
+              (std::vector<std::string>{"a.lua", "lib/b.lua", "c.lua", "none.lua", "./lib/d.lua"}));
+    EXPECT_EQ(LoadedFiles(host.state, 2), (std::vector<std::string>{"c.lua", "none.lua", "./lib/d.lua"}));
+    host.CallDraw();
+    // The function's own name and frame: no wrapper shows.
+    EXPECT_EQ(OnlyBox(),
+              "FilesToLoad.lua:8: bad argument #1 to 'LoadFile' (cannot open missing.lua: No such file or directory)\n"
+              "stack traceback:\n"
+              "\t[C]: in function 'LoadFile'\n"
+              "\tFilesToLoad.lua:8: in function <FilesToLoad.lua:8>");
+    EXPECT_EQ(LoadedFiles(host.state).back(), "missing.lua");
+    lua_getfield(host.state, LUA_GLOBALSINDEX, "d");
+    EXPECT_EQ(lua_tonumber(host.state, -1), 4);
+    lua_pop(host.state, 1);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Console input records as a keyboard and a mouse make them, for the tests
+// that queue input: over the scripted platform and, under Wine, into the
+// real console of the program.
+#pragma once
+
+#include "platform/api/console_api.h"
+
+namespace records {
+
+// The two buttons the host reads.
+constexpr DWORD kLeft = FROM_LEFT_1ST_BUTTON_PRESSED;
+constexpr DWORD kRight = RIGHTMOST_BUTTON_PRESSED;
+
+// One press or release of `virtualKey`, with the character it types for
+// Enter and Escape (the Console keys on the virtual key alone).
+INPUT_RECORD KeyRecord(WORD virtualKey, bool down);
+// A mouse record at cell (x, y), 0-based, with the button state and flags.
+INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags);
+INPUT_RECORD FocusRecord(bool focus);
+
+}  // namespace records
