@@ -3,6 +3,7 @@
 # the same (cpack -G DEB, see scripts/package-debian.sh).
 
 include(GNUInstallDirs)
+include("${CMAKE_CURRENT_LIST_DIR}/Notices.cmake")
 
 set(GRIDHOST_EXAMPLES_DIR "${CMAKE_INSTALL_DATADIR}/gridhost/examples")
 
@@ -36,37 +37,7 @@ add_custom_target(gridhost_compressed_docs ALL
 install(FILES "${GRIDHOST_MANUAL}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${CMAKE_BINARY_DIR}/docs/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
-# The program carries Lua inside it, so its package carries Lua's notice.
-set(_lua_copyright "${CMAKE_BINARY_DIR}/lua-5.1.5/COPYRIGHT")
-if(LUA_SOURCE_DIR AND EXISTS "${LUA_SOURCE_DIR}/COPYRIGHT")
-    set(_lua_copyright "${LUA_SOURCE_DIR}/COPYRIGHT")
-endif()
-file(READ "${CMAKE_SOURCE_DIR}/docs/debian-copyright.in" _copyright)
-if(EXISTS "${_lua_copyright}")
-    file(STRINGS "${_lua_copyright}" _lua_lines)
-else()
-    # A tree without the notice file: lua.h ends with the same notice.
-    file(STRINGS "${CMAKE_BINARY_DIR}/lua-5.1.5/src/lua.h" _lua_lines)
-endif()
-set(_lua_notice "")
-set(_in_notice FALSE)
-foreach(_line IN LISTS _lua_lines)
-    if(_line MATCHES "Copyright \\(C\\) 1994")
-        set(_in_notice TRUE)
-    endif()
-    if(_in_notice)
-        string(REGEX REPLACE "^[* ]+" "" _line "${_line}")
-        if(_line STREQUAL "")
-            set(_line ".")
-        endif()
-        string(APPEND _lua_notice " ${_line}\n")
-    endif()
-    if(_in_notice AND _line MATCHES "THE SOFTWARE\\.$")
-        break()
-    endif()
-endforeach()
-string(REPLACE "@LUA_NOTICE@" "${_lua_notice}" _copyright "${_copyright}")
-file(WRITE "${CMAKE_BINARY_DIR}/docs/copyright" "${_copyright}")
+# Our licence and Lua's notice (cmake/Notices.cmake).
 install(FILES "${CMAKE_BINARY_DIR}/docs/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 set(CPACK_GENERATOR DEB)

@@ -2,14 +2,18 @@
 # package lua5.1. Nothing of Lua is kept in our tree: the tarball is checked,
 # extracted into the build tree, its luaconf.h is edited there and two
 # small patches are applied to lstrlib.c and lauxlib.c.
-
-set(LUA_TARBALL_NAME "lua5.1_5.1.5.orig.tar.gz")
+#
+# The one place that names the release and its tarball's sha256:
+# scripts/fetch-lua-source.sh is handed them from here.
+set(LUA_VERSION 5.1.5)
+set(LUA_DEBIAN_SOURCE_PACKAGE lua5.1)
+set(LUA_TARBALL_NAME "${LUA_DEBIAN_SOURCE_PACKAGE}_${LUA_VERSION}.orig.tar.gz")
 set(LUA_TARBALL_SHA256 "2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333")
 
 set(LUA_SOURCE_TARBALL "" CACHE FILEPATH
-    "A Lua 5.1.5 tarball to build from instead of Debian's (checked against the known sha256)")
+    "A Lua ${LUA_VERSION} tarball to build from instead of Debian's (checked against the known sha256)")
 set(LUA_SOURCE_DIR "" CACHE PATH
-    "An extracted Lua 5.1.5 tree to build from (its luaconf.h is copied, never edited in place)")
+    "An extracted Lua ${LUA_VERSION} tree to build from (its luaconf.h is copied, never edited in place)")
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
     set(_lua_default_cache "$ENV{XDG_CACHE_HOME}/gridhost")
 else()
@@ -18,7 +22,10 @@ endif()
 set(LUA_TARBALL_CACHE_DIR "${_lua_default_cache}" CACHE PATH
     "Where the downloaded Lua tarball is kept between builds")
 
-set(_lua_root "${CMAKE_BINARY_DIR}/lua-5.1.5")
+# The tree the tarball extracts to, where the library is built from (and
+# where Install.cmake finds Lua's copyright notice).
+set(LUA_BUILD_ROOT "${CMAKE_BINARY_DIR}/lua-${LUA_VERSION}")
+set(_lua_root "${LUA_BUILD_ROOT}")
 
 if(LUA_SOURCE_DIR)
     if(NOT EXISTS "${LUA_SOURCE_DIR}/src/lua.h")
@@ -31,9 +38,10 @@ else()
     else()
         set(_lua_tarball "${LUA_TARBALL_CACHE_DIR}/${LUA_TARBALL_NAME}")
         if(NOT EXISTS "${_lua_tarball}")
-            message(STATUS "Fetching ${LUA_TARBALL_NAME} from Debian's source package lua5.1")
+            message(STATUS "Fetching ${LUA_TARBALL_NAME} from Debian's source package ${LUA_DEBIAN_SOURCE_PACKAGE}")
             execute_process(
                 COMMAND sh "${CMAKE_SOURCE_DIR}/scripts/fetch-lua-source.sh" "${LUA_TARBALL_CACHE_DIR}"
+                        "${LUA_DEBIAN_SOURCE_PACKAGE}" "${LUA_TARBALL_NAME}" "${LUA_TARBALL_SHA256}"
                 RESULT_VARIABLE _lua_fetch_result)
             if(NOT _lua_fetch_result EQUAL 0)
                 message(FATAL_ERROR "Could not fetch the Lua source; set LUA_SOURCE_TARBALL or LUA_SOURCE_DIR")

@@ -1,5 +1,5 @@
-# Cross-compiling for 64-bit Windows with Debian's mingw-w64 toolchain:
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 toolchain, as
+# the preset "windows" does (cmake --preset windows, in build-windows/).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -4,6 +4,7 @@
 # chromium (bench/web/measure.mjs).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+sh "$root/scripts/setup-debian.sh" build web browser
 . "$root/scripts/web-sites.sh"
 sh "$root/scripts/package-web.sh" "$root/examples/life" "$work/sites/life" >/dev/null
 GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/bench/web/rates" "$work/sites/rates" >/dev/null

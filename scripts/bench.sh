@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the benchmarks (in build/, or $GRIDHOST_BENCH_BUILD) and runs them,
+# Builds the benchmarks (in build/, the preset "default", or in
+# $GRIDHOST_BENCH_BUILD configured the same way) and runs them,
 # then prints every figure beside its reference as a ratio, with its target.
 # The renderer's instructions per cell are counted by callgrind (valgrind),
 # the same on any load.
@@ -10,7 +11,9 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GRIDHOST_BENCH_BUILD:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+sh "$root/scripts/setup-debian.sh" build tests
+cd "$root"
+cmake --preset default -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
     gridhost_bench_script gridhost_bench_terminal gridhost_bench_wire gridhost_bench_latency \
     gridhost_bench_reload gridhost_bench_instructions >&2

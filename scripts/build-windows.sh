@@ -1,18 +1,17 @@
 #!/bin/sh
 # Installs what is missing, then cross-compiles the Windows program with
-# mingw-w64 into build-windows/: gridhost.exe, one static program that needs
-# nothing beside it but KERNEL32, USER32 and msvcrt, and the driver that
-# runs it under Wine (scripts/test-windows.sh).
+# mingw-w64 into build-windows/ (the preset "windows"): gridhost.exe, one
+# static program that needs nothing beside it but KERNEL32, USER32 and
+# msvcrt, and the driver that runs it under Wine (scripts/test-windows.sh).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${GRIDHOST_WINDOWS_BUILD_DIR:-$root/build-windows}"
-sh "$root/scripts/setup-debian.sh"
-sh "$root/scripts/setup-debian.sh" "$root/scripts/windows-packages.txt"
+build="$root/build-windows"
+sh "$root/scripts/setup-debian.sh" build windows
 # Our code stays warning-free with this compiler too (GRIDHOST_WERROR, on
 # by default; Lua is C, built with its own settings).
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cd "$root"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)"
 
 # Only the system's DLLs: a DLL of the toolchain beside it would be missed
 # on a machine without mingw-w64.

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs what is missing, then configures and builds everything in build/.
+# Installs what is missing, then configures and builds everything in build/
+# (the preset "default").
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-sh "$root/scripts/setup-debian.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)"
+sh "$root/scripts/setup-debian.sh" build tests
+cd "$root"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"

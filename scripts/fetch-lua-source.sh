@@ -1,14 +1,21 @@
 #!/bin/sh
-# Downloads the pristine Lua 5.1.5 tarball from Debian's source package
-# lua5.1 into the cache directory given as $1, without touching the
-# machine's apt configuration: the archives are read from the machine's own
-# apt sources and used as deb-src through a private source list and a private
-# lists directory.
+# sh scripts/fetch-lua-source.sh CACHE_DIR SOURCE_PACKAGE TARBALL SHA256
+# Downloads the pristine Lua tarball TARBALL from Debian's source package
+# SOURCE_PACKAGE into CACHE_DIR and checks it against SHA256, without
+# touching the machine's apt configuration: the archives are read from the
+# machine's own apt sources and used as deb-src through a private source
+# list and a private lists directory. cmake/Lua.cmake, which names the
+# release and its sha256, runs it.
 set -eu
 
+if [ $# -ne 4 ]; then
+    echo "usage: sh scripts/fetch-lua-source.sh CACHE_DIR SOURCE_PACKAGE TARBALL SHA256" >&2
+    exit 2
+fi
 cache_dir=$1
-tarball=lua5.1_5.1.5.orig.tar.gz
-expected_sha256=2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333
+source_package=$2
+tarball=$3
+expected_sha256=$4
 
 mkdir -p "$cache_dir"
 if [ -f "$cache_dir/$tarball" ] &&
@@ -45,7 +52,7 @@ apt_options="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$work/pa
 # shellcheck disable=SC2086
 apt-get -q $apt_options update >"$work/update.log" 2>&1 || { cat "$work/update.log" >&2; exit 1; }
 # shellcheck disable=SC2086
-(cd "$work" && apt-get -q $apt_options source --download-only lua5.1 >"$work/source.log" 2>&1) ||
+(cd "$work" && apt-get -q $apt_options source --download-only "$source_package" >"$work/source.log" 2>&1) ||
     { cat "$work/source.log" >&2; exit 1; }
 
 if ! echo "$expected_sha256  $work/$tarball" | sha256sum -c --status; then

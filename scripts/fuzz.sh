@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the libFuzzer targets (clang, ASan and UBSan) in build-fuzz/ and runs
-# each for a bounded time, starting from its corpus in tests/fuzz/corpus.
+# Builds the libFuzzer targets (clang, ASan and UBSan) in build-fuzz/ (the
+# preset "fuzzing") and runs each for a bounded time, starting from its
+# corpus in tests/fuzz/corpus.
 #
 #   sh scripts/fuzz.sh                 # every target, 60 seconds each
 #   sh scripts/fuzz.sh 3600 renderer   # one target for an hour
@@ -11,16 +12,16 @@
 # is left in build-fuzz/artifacts/ and the script fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${GRIDHOST_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="$root/build-fuzz"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets="${*:-host_functions console_input input_decoder renderer}"
 
-sh "$root/scripts/setup-debian.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGRIDHOST_FUZZ=ON -DGRIDHOST_BUILD_TESTS=OFF -DGRIDHOST_BUILD_BENCHMARKS=OFF >/dev/null
+sh "$root/scripts/setup-debian.sh" build tests sanitizers
+cd "$root"
+cmake --preset fuzzing >/dev/null
 for target in $targets; do
-    cmake --build "$build" -j "$(nproc)" --target "fuzz_$target" >/dev/null
+    cmake --build --preset fuzzing -j "$(nproc)" --target "fuzz_$target" >/dev/null
 done
 
 ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1"

@@ -1,23 +1,25 @@
 #!/bin/sh
 # Builds the Debian package of gridhost with CPack and leaves it in dist/:
-# a release build in build-deb/ with Debian's hardening flags, installed
-# under /usr. Checks it with lintian when that is installed.
+# a release build in build-deb/ (the preset "debian") with Debian's
+# hardening flags, installed under /usr. Checks it with lintian when that is installed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-sh "$root/scripts/setup-debian.sh"
+sh "$root/scripts/setup-debian.sh" build
 build="$root/build-deb"
-# Debian's own compiler and linker flags, with all of its hardening, read
-# by CMake when it first configures the tree.
+# Debian's own compiler and linker flags, with all of its hardening, as
+# dpkg-buildflags says them on this machine: given on every configure, so
+# that the tree always has them.
 DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export DEB_BUILD_MAINT_OPTIONS
-CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CFLAGS CXXFLAGS LDFLAGS
-rm -f "$build/CMakeCache.txt"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DGRIDHOST_BUILD_TESTS=OFF -DGRIDHOST_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cppflags=$(dpkg-buildflags --get CPPFLAGS)
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cd "$root"
+cmake --preset debian \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
+cmake --build --preset debian -j "$(nproc)"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 mkdir -p "$root/dist"

@@ -4,15 +4,15 @@
 # - without GAME_DIR, gridhost-windows-x86_64.zip: gridhost.exe, the
 #   examples with their shared files (in the same layout, so that they run
 #   as they are), the script author's guide and a short text on running a
-#   game;
+#   game, and LICENSE.txt: gridhost's licence and Lua's notice;
 # - with GAME_DIR, NAME-windows-x86_64.zip for that one game: its files as
 #   scripts/game-files.py chooses them (and prints), the same as a web site
 #   of it holds, with gridhost.exe in the game's folder, so that a
 #   double-click plays it (Explorer starts a program in its own folder),
-#   and a README.txt that says so.
+#   a README.txt that says so and LICENSE-gridhost.txt.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${GRIDHOST_WINDOWS_BUILD_DIR:-$root/build-windows}"
+build="$root/build-windows"
 if [ $# -gt 1 ]; then
     echo "usage: sh scripts/package-windows.sh [GAME_DIR]" >&2
     exit 2
@@ -45,6 +45,8 @@ if [ $# -eq 1 ]; then
     python3 -c 'import sys; text = open(sys.argv[1]).read()
 print(text.replace("@GAME@", sys.argv[2]).replace("@WHERE@", sys.argv[3]), end="")' \
         "$root/docs/windows-game-readme.txt" "$(basename "$game")" "$where" | windows_text >"$readme"
+    # Named apart from any licence of the game's own.
+    windows_text <"$build/docs/LICENSE.txt" >"$stage/$name/LICENSE-gridhost.txt"
 else
     name=gridhost-windows-x86_64
     mkdir -p "$stage/$name/docs"
@@ -52,6 +54,7 @@ else
     cp -R "$root/examples" "$stage/$name/examples"
     cp "$root/docs/script-guide.md" "$stage/$name/docs/script-guide.md"
     windows_text <"$root/docs/windows-readme.txt" >"$stage/$name/README.txt"
+    windows_text <"$build/docs/LICENSE.txt" >"$stage/$name/LICENSE.txt"
     # A double-click on play-NAME.cmd starts an example from its own folder.
     for example in "$root"/examples/*/FilesToLoad.lua; do
         folder=$(basename "$(dirname "$example")")

@@ -1,16 +1,30 @@
 #!/bin/sh
-# Installs the Debian packages listed in scripts/debian-packages.txt (or in
-# the list given as $1) that are missing; does nothing when all are in
-# place. Runs apt as root, or through sudo when not root.
+# sh scripts/setup-debian.sh PURPOSE...
+# Installs the Debian packages that the purposes named need and that are
+# missing, in one apt run; does nothing when all are in place. Each purpose
+# is a list in scripts/packages/: build (the program), tests (the suite and
+# the benchmarks), sanitizers, terminals, windows, web, browser. Runs apt as
+# root, or through sudo when not root.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-list=${1:-$here/debian-packages.txt}
+if [ $# -eq 0 ]; then
+    echo "usage: sh scripts/setup-debian.sh PURPOSE... (of: $(cd "$here/packages" && ls *.txt | sed 's/\.txt$//' | tr '\n' ' ' | sed 's/ $//'))" >&2
+    exit 2
+fi
 missing=""
-for package in $(grep -v '^[[:space:]]*#' "$list" | tr -s ' \t' '\n'); do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $package"
+for purpose in "$@"; do
+    list="$here/packages/$purpose.txt"
+    if [ ! -f "$list" ]; then
+        echo "setup: no package list for $purpose ($list)" >&2
+        exit 2
     fi
+    for package in $(grep -v '^[[:space:]]*#' "$list" | tr -s ' \t' '\n'); do
+        case " $missing " in *" $package "*) continue ;; esac
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $package"
+        fi
+    done
 done
 [ -z "$missing" ] && exit 0
 

@@ -5,6 +5,7 @@
 # scripts/serve-web.sh and plays them in headless chromium.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+sh "$root/scripts/setup-debian.sh" build web browser
 sh "$root/scripts/build-web.sh" >/dev/null
 # What a package holds, and that the site keeps no path of this machine.
 python3 "$root/tests/web/package_test.py" "$root" --site

@@ -11,10 +11,10 @@
 # are windows all the same), without a terminal and without add-on offers.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${GRIDHOST_WINDOWS_BUILD_DIR:-$root/build-windows}"
+build="$root/build-windows"
 start=$(date +%s)
 sh "$root/scripts/package-windows.sh" >/dev/null
-GRIDHOST_WINDOWS_BUILD_DIR="$build" sh "$root/scripts/package-windows.sh" "$root/examples/minesweeper" >/dev/null
+sh "$root/scripts/package-windows.sh" "$root/examples/minesweeper" >/dev/null
 
 loader=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64

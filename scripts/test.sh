@@ -7,6 +7,9 @@
 # (build/), whose summary ends the output.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Everything the stages need, in one apt run; each stage then finds its own
+# in place.
+sh "$root/scripts/setup-debian.sh" build tests sanitizers terminals windows web browser
 sh "$root/scripts/build.sh"
 sh "$root/scripts/test-sanitizers.sh"
 sh "$root/scripts/test-posix.sh"
@@ -14,5 +17,5 @@ sh "$root/scripts/fuzz.sh" 60
 sh "$root/scripts/soak.sh" 60
 sh "$root/scripts/test-windows.sh"
 sh "$root/scripts/test-web.sh"
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)"
+cd "$root"
+ctest --preset default -j "$(nproc)"
