@@ -2,15 +2,13 @@
 # Builds the terminal program in build-posix/ against the plain POSIX
 # headers (GRIDHOST_STRICT_POSIX), with the portable fallbacks of the
 # Linux-only calls in place of Linux's own (GRIDHOST_PORTABLE_FALLBACKS),
-# and runs the whole test suite there: the fallbacks' own tests
-# (tests/platform/system) and every test of the program over them, in real
-# terminals too.
+# and runs the whole test suite there (the preset "strict-posix"): the
+# fallbacks' own tests (tests/platform/system) and every test of the
+# program over them, in real terminals too.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${GRIDHOST_POSIX_BUILD_DIR:-$root/build-posix}"
-sh "$root/scripts/setup-debian.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDHOST_STRICT_POSIX=ON \
-    -DGRIDHOST_PORTABLE_FALLBACKS=ON -DGRIDHOST_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+sh "$root/scripts/setup-debian.sh" build tests terminals
+cd "$root"
+cmake --preset strict-posix >/dev/null
+cmake --build --preset strict-posix -j "$(nproc)"
+ctest --preset strict-posix -j "$(nproc)"
