@@ -5,6 +5,7 @@
 #include "app/program_facts.h"
 #include "app/run_host.h"
 #include "platform/api/enter_directory.h"
+#include "platform/api/module_file_name.h"
 #if !defined(__EMSCRIPTEN__)
 #include "app/watch_run.h"
 #endif
@@ -21,6 +22,7 @@ int Refuse(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    NoteProgramArgument(argc > 0 ? argv[0] : nullptr);
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::Help:

@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup-debian.sh" build tests sanitizers terminals windows web browser
 sh "$root/scripts/build.sh"
 sh "$root/scripts/test-sanitizers.sh"
+sh "$root/scripts/test-posix.sh"
 sh "$root/scripts/fuzz.sh" 60
 sh "$root/scripts/soak.sh" 60
 sh "$root/scripts/test-windows.sh"

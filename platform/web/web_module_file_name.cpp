@@ -14,6 +14,8 @@ constexpr char kProgramName[] = "/gridhost";
 
 }  // namespace
 
+void NoteProgramArgument(const char*) {}
+
 DWORD GetModuleFileNameA(void*, char* fileName, DWORD size) {
     if (size == 0) {
         return 0;

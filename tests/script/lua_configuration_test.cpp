@@ -120,8 +120,10 @@ TEST_F(LuaState, NumbersPrintWithFourteenDigits) {
 }
 
 TEST_F(LuaState, ModulePathsSitBesideTheProgram) {
-    char exe[4096];
-    ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+    // As main tells it, for the systems that find the program from argv[0].
+    NoteProgramArgument(GRIDHOST_TEST_PROGRAM);
+    char exe[PATH_MAX];
+    ASSERT_NE(realpath(GRIDHOST_TEST_PROGRAM, exe), nullptr);
     std::string dir(exe);
     dir = dir.substr(0, dir.rfind('/'));
 

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/system/reopened_pipe.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ void DebugLines::Open() {
     if (fstat(STDERR_FILENO, &where) != 0 || !S_ISFIFO(where.st_mode)) {
         return;
     }
-    // A pipe opened anew is a description of our own: non-blocking for us
-    // without changing it for whoever shares standard error.
-    const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Where it cannot be opened anew, each write waits for room first.
+    const int own = ReopenPipeForWriting(STDERR_FILENO);
     if (own >= 0) {
         fd = own;
         ownFd = true;

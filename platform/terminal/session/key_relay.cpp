@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/system/nonblocking_pipe.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "platform/terminal/session/monotonic_clock.h"
 #include "platform/terminal/session/terminal_signals.h"
@@ -40,10 +40,10 @@ KeyRelay::KeyRelay(int terminalFd, int suspendByte)
     : terminalFd(terminalFd), suspendByte(suspendByte), pipeRead(-1), pipeWrite(-1), stopRead(-1), stopWrite(-1) {
     int relay[2];
     int stop[2];
-    if (pipe2(relay, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!OpenNonBlockingPipe(relay)) {
         return;
     }
-    if (pipe2(stop, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!OpenNonBlockingPipe(stop)) {
         close(relay[0]);
         close(relay[1]);
         return;

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
+
+#include "platform/system/kept_output_file.h"
 
 StdoutCapture::StdoutCapture() : fileFd(-1), savedFd(-1) {
     std::fflush(stdout);
-    fileFd = memfd_create("gridhost-stdout", MFD_CLOEXEC);
+    fileFd = OpenKeptOutputFile();
     if (fileFd < 0) {
         return;
     }

@@ -1,7 +1,7 @@
 // Keeps what the process writes to standard output while the terminal shows
-// the picture, in an anonymous in-memory file, so that it can be shown on
-// the normal screen afterwards, as the console leaves it on the screen
-// buffer that was active before.
+// the picture, in an anonymous file (in memory where the system has one),
+// so that it can be shown on the normal screen afterwards, as the console
+// leaves it on the screen buffer that was active before.
 #pragma once
 
 class StdoutCapture {

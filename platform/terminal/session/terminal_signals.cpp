@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <cstddef>
 #include <pthread.h>
 #include <unistd.h>
+
+#include "platform/system/nonblocking_pipe.h"
 
 namespace {
 
@@ -30,12 +32,32 @@ const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // (standard error into `head`), a file size or CPU limit, a stray kill of
 // the user's. Each also restores first. One ignored when we start (nohup,
 // `trap '' PIPE`) stays ignored, as whoever started us asked.
+// SIGPOLL, SIGPWR and SIGSTKFLT are not on every system.
 const int kOtherFatalSignals[] = {
-    SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT,
+    SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
     SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
 };
-struct sigaction previous[NSIG];
-bool replaced[NSIG];
+
+// The actions that ours replaced, put back when we are done: a slot for each
+// signal handled, not an array over signal numbers, whose bound (NSIG) is
+// not POSIX and lies below the realtime signals on some systems.
+struct Replaced {
+    int signal;
+    struct sigaction action;
+};
+// Linux has 56 of them here, FreeBSD 84.
+constexpr std::size_t kMostReplaced = 160;
+Replaced replaced[kMostReplaced];
+std::size_t replacedCount = 0;
 
 void Wake() {
     const int saved = errno;
@@ -142,11 +164,18 @@ alignas(16) char crashStack[64 * 1024];
 stack_t previousStack;
 
 void Install(int signal, void (*handler)(int), int flags = 0) {
+    if (replacedCount == kMostReplaced) {
+        return;  // more signals than any system has
+    }
     struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | flags;
-    replaced[signal] = sigaction(signal, &action, &previous[signal]) == 0;
+    Replaced& slot = replaced[replacedCount];
+    if (sigaction(signal, &action, &slot.action) == 0) {
+        slot.signal = signal;
+        ++replacedCount;
+    }
 }
 
 void InstallUnlessIgnored(int signal) {
@@ -157,9 +186,12 @@ void InstallUnlessIgnored(int signal) {
 }
 
 void Uninstall(int signal) {
-    if (replaced[signal]) {
-        sigaction(signal, &previous[signal], nullptr);
-        replaced[signal] = false;
+    for (std::size_t slot = 0; slot < replacedCount; ++slot) {
+        if (replaced[slot].signal == signal) {
+            sigaction(signal, &replaced[slot].action, nullptr);
+            replaced[slot] = replaced[--replacedCount];
+            return;
+        }
     }
 }
 
@@ -191,7 +223,7 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.i
     state.restore = &restore;
     state.mainThread = pthread_self();
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (OpenNonBlockingPipe(fds)) {
         state.wakeRead = fds[0];
         state.wakeWrite = fds[1];
     }
@@ -208,9 +240,11 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.i
     for (int signal : kOtherFatalSignals) {
         InstallUnlessIgnored(signal);
     }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
         InstallUnlessIgnored(signal);
     }
+#endif
     Install(SIGTSTP, OnStop);
     Install(SIGCONT, OnContinue);
     Install(SIGWINCH, OnResize);
@@ -229,9 +263,11 @@ TerminalSignals::~TerminalSignals() {
     for (int signal : kOtherFatalSignals) {
         Uninstall(signal);
     }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
         Uninstall(signal);
     }
+#endif
     sigaltstack(&previousStack, nullptr);
     Uninstall(SIGTSTP);
     Uninstall(SIGCONT);

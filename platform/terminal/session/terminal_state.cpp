@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/kept_output_file.h"
 #include "platform/terminal/session/terminal_modes.h"
 
 namespace {
@@ -132,9 +132,7 @@ void TerminalState::TrimKept() {
         restore.droppedBytes += cut - restore.shownUpTo;
         restore.shownUpTo = cut;
     }
-    // The memory goes back; the file keeps its size, so writes go on where
-    // they were.
-    fallocate(restore.captureFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, cut & ~off_t{4095});
+    ReleaseKeptOutput(restore.captureFd, cut);
 }
 
 int TerminalState::SuspendByte() const {

@@ -1,6 +1,9 @@
+// Linux tells a program its own path through /proc.
 #include "platform/api/module_file_name.h"
 
 #include <unistd.h>
+
+void NoteProgramArgument(const char*) {}
 
 DWORD GetModuleFileNameA(void*, char* fileName, DWORD size) {
     if (size == 0) {
