@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything and runs the whole test suite: first again with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then each
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then over
+# plain POSIX headers and the portable fallbacks (build-posix/), then each
 # fuzz target for a minute (build-fuzz/), a one-minute soak, the Windows
 # program under Wine (build-windows/) and the browser stage (the web program
 # of build-web/ in headless chromium), and last the suite of the normal build
