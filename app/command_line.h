@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/recording_options.h"
+
 struct CommandLine {
     enum class Action { Run, Help, Version, Mistake };
 
@@ -12,6 +14,8 @@ struct CommandLine {
     bool watch = false;
     // Tracebacks and hints in every error box.
     bool trace = false;
+    // Recordings and pictures of the run.
+    RecordingOptions recording;
     // The folder to run the game in; empty for the current one.
     std::string gameDir;
     // For a mistake: one line naming it, without a newline.

@@ -1,8 +1,11 @@
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/program_facts.h"
+#include "app/recording_runs.h"
 #include "app/run_host.h"
 #include "platform/api/enter_directory.h"
 #include "platform/api/module_file_name.h"
@@ -17,6 +20,17 @@ namespace {
 int Refuse(const std::string& line) {
     std::fprintf(stderr, "gridhost: %s\n%s", line.c_str(), UsageText(kGuideLocation).c_str());
     return 2;
+}
+
+// A file named on the command line, as a path that still finds it once
+// the game's folder is entered.
+std::string FromHere(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 }  // namespace
@@ -36,6 +50,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
         break;
     }
+    RecordingOptions run = line.recording;
+    for (std::string* file : {&run.record, &run.replay, &run.gif, &run.png, &run.cast}) {
+        *file = FromHere(*file);
+    }
     std::string reason;
     if (!line.gameDir.empty() && !EnterDirectory(line.gameDir, reason)) {
         return Refuse("cannot enter the game folder '" + line.gameDir + "': " + reason);
@@ -53,5 +71,11 @@ int main(int argc, char** argv) {
         return Refuse("--watch is not offered in the browser");
     }
 #endif
+    if (!run.replay.empty()) {
+        return RunReplay(options, run);
+    }
+    if (!run.record.empty()) {
+        return RunRecording(options, run, kProgramVersion);
+    }
     return RunHost(options);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/api/console_api.h"
 
+struct ConsoleTape;
+
 using Cell = CHAR_INFO;
 
 // One console screen buffer with its picture.
@@ -48,6 +50,9 @@ public:
     std::int32_t cursorY;
     ScreenBuffer* back;
     ScreenBuffer* front;
+    // Where polls take their records from and leave them when a run is
+    // kept or played back (console_tape.h); null otherwise.
+    ConsoleTape* tape;
 };
 
 // Puts the console's input mode back as the program found it, then answers

@@ -88,8 +88,9 @@ struct FileDigest {
 struct Event {
     enum class Type : unsigned char { Pass, Input, Value, Picture, File, Box, End };
     Type type = Type::Pass;
-    // Pass: what the loop did, and the milliseconds since the previous
-    // pass (since the clock started, for the first).
+    // Pass: what the loop did and, for a pass that draws, the milliseconds
+    // since the previous one that drew (since the clock started, for the
+    // first); 0 for a pass that only steps.
     PassKind pass = PassKind::Step;
     std::uint64_t delayMs = 0;
     // Input: the records the poll of this pass took, in order.

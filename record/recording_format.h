@@ -11,11 +11,17 @@ namespace recording {
 // Like PNG's: a transfer that changes line ends or stops at Ctrl-Z shows.
 constexpr unsigned char kMagic[8] = {0x89, 'G', 'H', 'R', 0x0D, 0x0A, 0x1A, 0x0A};
 
-// 0x00-0x5F: a pass of the loop. Its kind is tag >> 5 (0 step, 1 draw,
-// 2 step then draw), its delay tag & 0x1F milliseconds.
-constexpr unsigned char kShortPassEnd = 0x60;
-// 0x60-0x62: a pass of kind tag & 3 whose delay follows as a varint.
-constexpr unsigned char kLongPass = 0x60;
+// A pass of the loop. A pass that only steps carries no time (nothing of
+// it shows); one that draws carries the milliseconds since the previous
+// draw (since the clock started, for the first): 0x10 + delay and, for a
+// pass that steps and then draws, 0x40 + delay, for delays below 48; above,
+// kLongDraw or kLongStepAndDraw followed by the delay as a varint.
+constexpr unsigned char kStep = 0x00;
+constexpr unsigned char kDraw = 0x10;
+constexpr unsigned char kStepAndDraw = 0x40;
+constexpr unsigned char kShortDelays = 48;
+constexpr unsigned char kLongDraw = 0x88;
+constexpr unsigned char kLongStepAndDraw = 0x89;
 // 0x70 + kind: the call returned just what the previous one of its kind
 // did.
 constexpr unsigned char kSameValue = 0x70;

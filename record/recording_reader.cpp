@@ -267,13 +267,17 @@ Status RecordingReader::Decode(ByteCursor& in, Event& event, const unsigned char
     auto cut = [&](const char* what) {
         return Fail(Status::Truncated, std::string("the recording ends inside ") + what, start);
     };
-    if (tag < kShortPassEnd) {
+    if (tag == kStep) {
         event.type = Event::Type::Pass;
-        event.pass = static_cast<PassKind>(tag >> 5);
-        event.delayMs = tag & 0x1F;
-    } else if (tag >= kLongPass && tag <= kLongPass + 2) {
+        event.pass = PassKind::Step;
+    } else if (tag >= kDraw && tag < kStepAndDraw + kShortDelays) {
         event.type = Event::Type::Pass;
-        event.pass = static_cast<PassKind>(tag & 3);
+        const bool draw = tag < kDraw + kShortDelays;
+        event.pass = draw ? PassKind::Draw : PassKind::StepAndDraw;
+        event.delayMs = tag - (draw ? kDraw : kStepAndDraw);
+    } else if (tag == kLongDraw || tag == kLongStepAndDraw) {
+        event.type = Event::Type::Pass;
+        event.pass = tag == kLongDraw ? PassKind::Draw : PassKind::StepAndDraw;
         if (!in.Varint(event.delayMs)) {
             return cut("a pass");
         }

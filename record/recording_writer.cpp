@@ -88,16 +88,17 @@ void PutRecord(std::string& out, const INPUT_RECORD& record, std::int32_t& mouse
 std::string EncodeEvent(const Event& event, const CodingState& state) {
     std::string out;
     switch (event.type) {
-    case Event::Type::Pass: {
-        const unsigned kind = static_cast<unsigned>(event.pass);
-        if (event.delayMs < 32) {
-            out.push_back(static_cast<char>((kind << 5) | event.delayMs));
+    case Event::Type::Pass:
+        if (event.pass == PassKind::Step) {
+            out.push_back(static_cast<char>(kStep));
+        } else if (event.delayMs < kShortDelays) {
+            const unsigned char base = event.pass == PassKind::Draw ? kDraw : kStepAndDraw;
+            out.push_back(static_cast<char>(base + event.delayMs));
         } else {
-            out.push_back(static_cast<char>(kLongPass | kind));
+            out.push_back(static_cast<char>(event.pass == PassKind::Draw ? kLongDraw : kLongStepAndDraw));
             PutVarint(out, event.delayMs);
         }
         break;
-    }
     case Event::Type::Input: {
         out.push_back(static_cast<char>(kInput));
         PutVarint(out, event.records.size());

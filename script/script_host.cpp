@@ -11,6 +11,7 @@
 #include "script/error_trace.h"
 #include "script/loaded_files.h"
 #include "script/module_paths.h"
+#include "script/recorded_calls.h"
 #include "script/script_environment.h"
 
 namespace {
@@ -27,7 +28,7 @@ int CollectGarbage(lua_State* L) {
 
 int PanicHandler(lua_State* L) {
     const char* text = lua_tostring(L, -1);
-    MessageBoxA(nullptr, text != nullptr ? text : "", "Lua panic!", MB_ICONERROR);
+    ShowScriptBox(L, text != nullptr ? text : "", "Lua panic!", MB_ICONERROR);
     return 0;
 }
 
@@ -52,6 +53,9 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     }
     if (options.noteLoads) {
         NoteLoadedFiles(state);
+    }
+    if (options.tape != nullptr) {
+        InstallRunTape(state, options.tape, kStartFile);
     }
     const int handler = Handler();
     int status = luaL_loadfile(state, kStartFile);
@@ -106,7 +110,7 @@ void ScriptHost::ReportScriptError(const char* missing) {
         AddHints(state, missing);
     }
     const char* text = lua_tostring(state, -1);
-    MessageBoxA(nullptr, text != nullptr ? text : "", "Lua error!", MB_ICONWARNING);
+    ShowScriptBox(state, text != nullptr ? text : "", "Lua error!", MB_ICONWARNING);
     if (trace && text != nullptr) {
         OutputDebugStringA(text);
         OutputDebugStringA("\n");

@@ -7,6 +7,10 @@
 struct lua_State;
 class Console;
 
+namespace recording {
+class RunTape;
+}
+
 // What the command line adds; none of it by default.
 struct ScriptOptions {
     // The traceback and hints below every error message, the same text
@@ -14,6 +18,9 @@ struct ScriptOptions {
     bool trace = false;
     // The files the scripts load are noted (see script/loaded_files).
     bool noteLoads = false;
+    // The run is kept in, or played back from, this recording (see
+    // script/recorded_calls).
+    recording::RunTape* tape = nullptr;
 };
 
 class ScriptHost {

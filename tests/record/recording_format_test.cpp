@@ -169,11 +169,11 @@ std::vector<Event> EveryKindOfEvent() {
         ValueEvent(ValueKind::OsTime, {}),
         Pass(PassKind::Draw, 0),
         Picture(0xDEADBEEF),
-        Pass(PassKind::Step, 31),
+        Pass(PassKind::Step, 0),
         Input({key, records::KeyRecord(VK_RETURN, false), wheel, records::FocusRecord(true), size, menu}),
-        Pass(PassKind::StepAndDraw, 32),
+        Pass(PassKind::StepAndDraw, 48),
         Input({records::MouseRecord(10, 4, records::kLeft, MOUSE_MOVED)}),
-        Pass(PassKind::Step, std::uint64_t{1} << 40),
+        Pass(PassKind::Draw, std::uint64_t{1} << 40),
         Box("Lua error!", std::string("game.lua:3: boom\n\0with a zero", 30)),
         Pass(PassKind::Draw, 5),
         End(1),
@@ -202,7 +202,7 @@ TEST(RecordingFormat, RepeatsReadBackAsTheEventsTheyStandFor) {
     // and input inside them, and a run longer than the window.
     std::vector<Event> events;
     for (int i = 0; i < 300; ++i) {
-        events.push_back(Pass(PassKind::Step, 20));
+        events.push_back(Pass(PassKind::Step, 0));
         events.push_back(Number(ValueKind::OsTime, 1000 + i / 50));
         if (i % 5 == 2 || i % 5 == 4 || i % 5 == 0) {
             events.push_back(Pass(PassKind::Draw, i % 3 == 0 ? 13 : 14));
@@ -212,7 +212,7 @@ TEST(RecordingFormat, RepeatsReadBackAsTheEventsTheyStandFor) {
         }
     }
     for (int i = 0; i < 200; ++i) {
-        events.push_back(Pass(PassKind::Step, 20));
+        events.push_back(Pass(PassKind::Step, 0));
     }
     events.push_back(End(0));
     const std::string bytes = Write(TestHeader(), events);
@@ -243,7 +243,7 @@ TEST(RecordingFormat, DamageIsNamed) {
     std::string newer = good;
     newer[sizeof recording::kMagic + 1] = 2;  // the format version
     std::string tag = good;
-    tag[tag.size() - 3] = static_cast<char>(0x6F);  // the pass, as no tag there is
+    tag[tag.size() - 3] = static_cast<char>(0x05);  // the pass, as no tag there is
     const std::string header = good.substr(0, good.size() - 3);
     struct Case {
         const char* name;
@@ -280,8 +280,8 @@ TEST(RecordingFormat, DamageIsNamed) {
 
 // The passes of a minute of an idle game as the frame loop makes them:
 // steps of 0.02 s plus a little, draws every 1/30 s, Update and Draw taking
-// their time and each pass ~2 us; in milliseconds since the start, as
-// the recording keeps them.
+// their time and each pass ~2 us; each draw with the milliseconds since
+// the one before, as the recording keeps them.
 std::vector<Event> IdleMinute(bool asksTheTime) {
     std::vector<Event> events;
     const std::int64_t second = 1000000000;
@@ -303,8 +303,10 @@ std::vector<Event> IdleMinute(bool asksTheTime) {
         }
         const std::int64_t ms = now / 1000000;
         events.push_back(Pass(step && draw ? PassKind::StepAndDraw : step ? PassKind::Step : PassKind::Draw,
-                              static_cast<std::uint64_t>(ms - lastMs)));
-        lastMs = ms;
+                              draw ? static_cast<std::uint64_t>(ms - lastMs) : 0));
+        if (draw) {
+            lastMs = ms;
+        }
         const std::int64_t passStart = now;
         if (step) {
             accumulator = 0.0f;

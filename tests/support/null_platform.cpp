@@ -8,6 +8,7 @@
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/message_box.h"
+#include "platform/api/screenless.h"
 
 namespace {
 
@@ -129,3 +130,5 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return IDOK;
 }
+
+void RunScreenless() {}

@@ -11,6 +11,7 @@
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/message_box.h"
+#include "platform/api/screenless.h"
 #include "platform/api/module_file_name.h"
 #include "tests/support/input_records.h"
 
@@ -191,4 +192,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     }
     Recorded().boxes.push_back({caption, text, type});
     return IDOK;
+}
+
+void RunScreenless() {
+    Recorded().calls.push_back("RunScreenless");
 }

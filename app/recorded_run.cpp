@@ -1,0 +1,90 @@
+#include "app/recording_runs.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/frame_clock.h"
+#include "app/frame_loop.h"
+#include "console/console.h"
+#include "console/console_tape.h"
+#include "platform/api/counter.h"
+#include "record/run_tape.h"
+
+namespace {
+
+// The loop's notes while the run is kept: each pass, the records its poll
+// took and the picture it presented go to the tape.
+struct KeptPasses {
+    recording::RunTape& tape;
+    ConsoleTape& consoleTape;
+    Console& console;
+
+    void Stepped(std::int64_t now) { tape.Stepped(now, consoleTape.taken); }
+    void Drawing(std::int64_t now) { tape.Drawing(now); }
+    void Presented() {
+        const ScreenBuffer& shown = *console.front;
+        tape.Presented(shown.cells, static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height));
+    }
+};
+
+const char* PlatformName() {
+#if defined(_WIN32)
+    return "windows";
+#elif defined(__EMSCRIPTEN__)
+    return "web";
+#else
+    return "posix";
+#endif
+}
+
+recording::Header RecordingHeader(const ScriptOptions& options, const char* programVersion) {
+    recording::Header header;
+    header.program = programVersion;
+    header.platform = PlatformName();
+    std::error_code error;
+    header.game = std::filesystem::current_path(error).filename().string();
+    header.trace = options.trace;
+    header.randomDivisor = RAND_MAX;
+    header.clockDivisor = CLOCKS_PER_SEC;
+    LARGE_INTEGER frequency;
+    frequency.QuadPart = 0;
+    QueryPerformanceFrequency(&frequency);
+    header.timeDivisor = frequency.QuadPart > 0 ? static_cast<std::uint64_t>(frequency.QuadPart) : 1;
+    return header;
+}
+
+}  // namespace
+
+int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run, const char* programVersion) {
+    recording::RunTape tape;
+    std::string problem;
+    if (!tape.Keep(run.record, RecordingHeader(scriptOptions, programVersion), problem)) {
+        std::fprintf(stderr, "gridhost: cannot write the recording '%s': %s\n", run.record.c_str(), problem.c_str());
+        return 2;
+    }
+    ScriptOptions options = scriptOptions;
+    options.tape = &tape;
+    {
+        Console console;
+        ConsoleTape consoleTape;
+        consoleTape.keeping = true;
+        console.tape = &consoleTape;
+        ScriptHost scriptHost(console, options);
+        FrameClock clock(kFramesPerSecond);
+        tape.StartClock(clock.lastSample, clock.frequency);
+        if (!scriptHost.stop) {
+            KeptPasses notes{tape, consoleTape, console};
+            RunFrameLoop(console, scriptHost, clock, [] { return false; }, notes);
+        }
+        tape.Ended(0);
+    }
+    if (!tape.WriteProblem().empty()) {
+        std::fprintf(stderr, "gridhost: the recording '%s' stopped short: %s\n", run.record.c_str(),
+                     tape.WriteProblem().c_str());
+    }
+    return 0;
+}
