@@ -9,6 +9,7 @@
 
 #include "app/frame_clock.h"
 #include "app/frame_loop.h"
+#include "app/run_pictures.h"
 #include "console/console.h"
 #include "console/console_tape.h"
 #include "platform/api/counter.h"
@@ -22,12 +23,14 @@ struct KeptPasses {
     recording::RunTape& tape;
     ConsoleTape& consoleTape;
     Console& console;
+    RunPictures& pictures;
 
     void Stepped(std::int64_t now) { tape.Stepped(now, consoleTape.taken); }
     void Drawing(std::int64_t now) { tape.Drawing(now); }
     void Presented() {
         const ScreenBuffer& shown = *console.front;
         tape.Presented(shown.cells, static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height));
+        pictures.Picture(shown.cells, shown.width, shown.height, tape.LastDrawMs());
     }
 };
 
@@ -66,6 +69,11 @@ int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run
         std::fprintf(stderr, "gridhost: cannot write the recording '%s': %s\n", run.record.c_str(), problem.c_str());
         return 2;
     }
+    RunPictures pictures;
+    if (!pictures.Open(run, problem)) {
+        std::fprintf(stderr, "gridhost: %s\n", problem.c_str());
+        return 2;
+    }
     ScriptOptions options = scriptOptions;
     options.tape = &tape;
     {
@@ -77,10 +85,14 @@ int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run
         FrameClock clock(kFramesPerSecond);
         tape.StartClock(clock.lastSample, clock.frequency);
         if (!scriptHost.stop) {
-            KeptPasses notes{tape, consoleTape, console};
+            KeptPasses notes{tape, consoleTape, console, pictures};
             RunFrameLoop(console, scriptHost, clock, [] { return false; }, notes);
         }
         tape.Ended(0);
+    }
+    pictures.Finish();
+    if (!pictures.Problem().empty()) {
+        std::fprintf(stderr, "gridhost: the pictures of the run stopped short: %s\n", pictures.Problem().c_str());
     }
     if (!tape.WriteProblem().empty()) {
         std::fprintf(stderr, "gridhost: the recording '%s' stopped short: %s\n", run.record.c_str(),

@@ -6,6 +6,7 @@
 #include "app/frame_clock.h"
 #include "app/frame_loop.h"
 #include "app/replay_verdict.h"
+#include "app/run_pictures.h"
 #include "console/console.h"
 #include "console/console_tape.h"
 #include "platform/api/counter.h"
@@ -35,7 +36,7 @@ void Tell() {
 // Updates and Draws, in the same order; at the recorded pace unless
 // headless.
 void PlayPasses(Console& console, ScriptHost& scriptHost, recording::RunTape& tape, ConsoleTape& consoleTape,
-                bool paced) {
+                RunPictures& pictures, bool paced) {
     LARGE_INTEGER frequency;
     frequency.QuadPart = 0;
     QueryPerformanceFrequency(&frequency);
@@ -61,6 +62,7 @@ void PlayPasses(Console& console, ScriptHost& scriptHost, recording::RunTape& ta
             const ScreenBuffer& shown = *console.front;
             tape.Presented(shown.cells,
                            static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height));
+            pictures.Picture(shown.cells, shown.width, shown.height, pass.ms);
         }
         if (scriptHost.stop) {
             break;
@@ -76,6 +78,11 @@ int RunReplay(const ScriptOptions& scriptOptions, const RecordingOptions& run) {
     std::string problem;
     if (!tape.Play(run.replay, header, problem)) {
         std::fprintf(stderr, "gridhost: cannot replay '%s': %s\n", run.replay.c_str(), problem.c_str());
+        return 2;
+    }
+    RunPictures pictures;
+    if (!pictures.Open(run, problem)) {
+        std::fprintf(stderr, "gridhost: %s\n", problem.c_str());
         return 2;
     }
     ScriptOptions options = scriptOptions;
@@ -97,9 +104,13 @@ int RunReplay(const ScriptOptions& scriptOptions, const RecordingOptions& run) {
         console.tape = &consoleTape;
         ScriptHost scriptHost(console, options);
         if (!scriptHost.stop) {
-            PlayPasses(console, scriptHost, tape, consoleTape, !run.headless);
+            PlayPasses(console, scriptHost, tape, consoleTape, pictures, !run.headless);
         }
         tape.Ended(0);
+    }
+    pictures.Finish();
+    if (!pictures.Problem().empty()) {
+        std::fprintf(stderr, "gridhost: the pictures of the run stopped short: %s\n", pictures.Problem().c_str());
     }
     Tell();
     const recording::Verdict& verdict = tape.Result();

@@ -84,6 +84,9 @@ public:
     void Presented(const CHAR_INFO* cells, std::size_t count);
     // The run's end: written (keeping) or compared (playing).
     void Ended(int status);
+    // Keeping: when the latest draw came, in milliseconds since the clock
+    // started, as the recording keeps it.
+    std::uint64_t LastDrawMs() const { return lastDrawMs; }
 
     // The loop, playing: the next recorded pass; false once there is none.
     bool NextPass(PlayedPass& pass);
