@@ -1,0 +1,183 @@
+// gridhost --record and --replay, the built program whole: a run recorded
+// in tmux as a person plays it (clicks, instant taps, keys, random numbers
+// seeded from the clock, a data file) replays headless with --check; a
+// changed file fails the check naming the first draw that differs and the
+// file; a run killed mid-way still replays up to where it was cut; and what
+// is no recording of this game is refused with a clear word.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/types.h>
+
+#include "tests/end_to_end/tmux_pane.h"
+
+namespace {
+
+// A game that takes from outside everything a recording must carry: the
+// clock's seed, random numbers in every Update while it runs, the date on
+// show, a data file, the mouse and the keys.
+constexpr char kStartFile[] = "LoadFile(\"game.lua\")\n";
+constexpr char kGame[] = R"(
+math.randomseed(os.time())
+local level = io.open("level.txt"):read("*l")
+local dots, marks, running, steps = {}, {}, false, 0
+for i = 1, 40 do dots[i] = {math.random(1, WIDTH), math.random(3, HEIGHT)} end
+function Update(dt)
+  if IsEscapePressed() then return true end
+  if IsEnterPressed() then running = not running end
+  if IsLeftMouseClicked() then
+    local x, y = GetCursorPosition()
+    marks[#marks + 1] = {x, y}
+  end
+  if running then
+    steps = steps + 1
+    for _, d in ipairs(dots) do
+      d[1] = math.max(1, math.min(WIDTH, d[1] + math.random(-1, 1)))
+      d[2] = math.max(3, math.min(HEIGHT, d[2] + math.random(-1, 1)))
+    end
+  end
+end
+function Draw()
+  Clear()
+  local top = string.format("%s %s steps %d marks %d", level, os.date("%H:%M:%S"), steps, #marks)
+  for i = 1, #top do DrawSquare(i, 1, top:sub(i, i), Colors.White, Colors.DarkBlue) end
+  for _, d in ipairs(dots) do DrawSquare(d[1], d[2], "o", Colors.Green, Colors.Black) end
+  for _, m in ipairs(marks) do DrawSquare(m[1], m[2], "X", Colors.Yellow, Colors.Red) end
+end
+)";
+
+struct Outcome {
+    int status;
+    std::string said;
+};
+
+// The program run to its end in `directory` with `arguments`, no terminal.
+Outcome RunProgram(const std::string& directory, const std::string& arguments) {
+    const std::string output =
+        RunCommand("cd '" + directory + "' && " + GridhostProgram() + " " + arguments + " </dev/null 2>&1; echo \"status=$?\"");
+    const std::size_t at = output.rfind("status=");
+    return {at == std::string::npos ? -1 : std::stoi(output.substr(at + 7)), output.substr(0, at)};
+}
+
+// Records the game in tmux, played as a person plays it; returns the
+// folder it is in.
+void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
+    WriteFile(scratch.Path() + "/FilesToLoad.lua", kStartFile);
+    WriteFile(scratch.Path() + "/game.lua", kGame);
+    WriteFile(scratch.Path() + "/level.txt", "Level-1\n");
+    TmuxPane pane(scratch.Path(), GridhostProgram() + " --record " + recording, 90, 30);
+    ASSERT_TRUE(pane.WaitForText("Level-1"));
+    // A click held a moment, an instant tap, Enter, a run of random steps,
+    // Enter again, a click while paused, and Escape.
+    pane.SendBytes("\x1b[<0;11;6M");
+    usleep(100000);
+    pane.SendBytes("\x1b[<0;11;6m");
+    ASSERT_TRUE(pane.WaitForText("marks 1"));
+    pane.SendBytes("\x1b[<0;30;9M\x1b[<0;30;9m");
+    ASSERT_TRUE(pane.WaitForText("marks 2"));
+    pane.SendKeys("Enter");
+    usleep(600000);
+    pane.SendKeys("Enter");
+    pane.SendBytes("\x1b[<0;50;12M\x1b[<0;50;12m");
+    ASSERT_TRUE(pane.WaitForText("marks 3"));
+    pane.SendKeys("Escape");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+}
+
+TEST(Recording, ARunRecordedInTmuxReplaysExactlyAndAChangedFileIsNamed) {
+    ScratchDirectory scratch;
+    const std::string recording = scratch.Path() + "/run.rec";
+    RecordAGame(scratch, recording);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Outcome same = RunProgram(scratch.Path(), "--replay run.rec --headless --check");
+    EXPECT_EQ(same.status, 0) << same.said;
+    EXPECT_NE(same.said.find("the replay matches the recording"), std::string::npos) << same.said;
+
+    // The marks look different: every draw after the first click differs,
+    // not those before it.
+    std::string changed = kGame;
+    changed.replace(changed.find("\"X\""), 3, "\"+\"");
+    WriteFile(scratch.Path() + "/game.lua", changed);
+    const Outcome differs = RunProgram(scratch.Path(), "--replay run.rec --headless --check");
+    EXPECT_EQ(differs.status, 1) << differs.said;
+    EXPECT_NE(differs.said.find("the game's file game.lua is not the one"), std::string::npos) << differs.said;
+    const std::size_t draw = differs.said.find("draw ");
+    ASSERT_NE(draw, std::string::npos) << differs.said;
+    EXPECT_GT(std::stoi(differs.said.substr(draw + 5)), 1) << differs.said;
+    // Without --check it plays on to the end, and says once that it diverged.
+    const Outcome plain = RunProgram(scratch.Path(), "--replay run.rec --headless");
+    EXPECT_EQ(plain.status, 0) << plain.said;
+    EXPECT_NE(plain.said.find("diverged"), std::string::npos) << plain.said;
+    EXPECT_EQ(plain.said.find("diverged"), plain.said.rfind("diverged")) << plain.said;
+
+    // A data file is a file the run read.
+    WriteFile(scratch.Path() + "/game.lua", kGame);
+    WriteFile(scratch.Path() + "/level.txt", "Level-2\n");
+    const Outcome data = RunProgram(scratch.Path(), "--replay run.rec --headless --check");
+    EXPECT_EQ(data.status, 1) << data.said;
+    EXPECT_NE(data.said.find("draw 1 "), std::string::npos) << data.said;
+    EXPECT_NE(data.said.find("level.txt"), std::string::npos) << data.said;
+}
+
+TEST(Recording, ARunKilledMidwayKeepsWhatItHad) {
+    ScratchDirectory scratch;
+    WriteFile(scratch.Path() + "/FilesToLoad.lua", kStartFile);
+    WriteFile(scratch.Path() + "/game.lua", kGame);
+    WriteFile(scratch.Path() + "/level.txt", "Level-1\n");
+    {
+        TmuxPane pane(scratch.Path(), GridhostProgram() + " --record run.rec", 90, 30);
+        ASSERT_TRUE(pane.WaitForText("Level-1"));
+        pane.SendKeys("Enter");
+        pane.SendBytes("\x1b[<0;11;6M\x1b[<0;11;6m");
+        ASSERT_TRUE(pane.WaitForText("marks 1"));
+        usleep(1500000);
+        kill(static_cast<pid_t>(pane.Pid()), SIGKILL);
+        ASSERT_TRUE(pane.WaitForExit());
+    }
+    const Outcome replayed = RunProgram(scratch.Path(), "--replay run.rec --headless --check");
+    EXPECT_EQ(replayed.status, 0) << replayed.said;
+    EXPECT_NE(replayed.said.find("matches the recording"), std::string::npos) << replayed.said;
+    EXPECT_NE(replayed.said.find("the recorded run was cut off"), std::string::npos) << replayed.said;
+}
+
+TEST(Recording, WhatIsNoRecordingOfThisGameIsRefusedClearly) {
+    ScratchDirectory scratch;
+    WriteFile(scratch.Path() + "/game/FilesToLoad.lua", "function Update() return true end function Draw() end");
+    WriteFile(scratch.Path() + "/other/FilesToLoad.lua", "function Update() return true end function Draw() Clear() end");
+    ASSERT_EQ(RunProgram(scratch.Path() + "/game", "--record ../game.rec").status, 0);
+    std::string newer = ReadFile(scratch.Path() + "/game.rec");
+    newer[9] = 2;  // the format version, after the magic and the header's tag
+    WriteFile(scratch.Path() + "/newer.rec", newer);
+    WriteFile(scratch.Path() + "/text.rec", "-- not a recording\n");
+    const std::string cut = ReadFile(scratch.Path() + "/game.rec").substr(0, 5);
+    WriteFile(scratch.Path() + "/cut.rec", cut);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the same game", "--replay ../game.rec --headless --check", 0, "matches the recording"},
+        {"another game's folder", "--replay ../game.rec --headless --check ../other", 1,
+         "FilesToLoad.lua is not the one"},
+        {"a newer format", "--replay ../newer.rec --headless", 2, "made by a newer gridhost"},
+        {"not a recording", "--replay ../text.rec --headless", 2, "is not a gridhost recording"},
+        {"cut inside its magic", "--replay ../cut.rec --headless", 2, "ends before its header"},
+        {"no such file", "--replay ../missing.rec --headless", 2, "cannot replay"},
+        {"a recording that cannot be written", "--record /nonexistent/folder/x.rec", 2,
+         "cannot write the recording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunProgram(scratch.Path() + "/game", c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.said;
+        EXPECT_NE(outcome.said.find(c.said), std::string::npos) << outcome.said;
+    }
+}
+
+}  // namespace
