@@ -69,6 +69,13 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
         {{"one", "two"}, "more than one game folder: 'one' and 'two'"},
         {{""}, "an empty game folder name"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--gif="}, "--gif needs a file name"},
+        {{"--record", "a", "--replay", "b"}, "--record and --replay do not go together: record a new run, or play one back"},
+        {{"--watch", "--record", "a"}, "--watch does not go with --record or --replay"},
+        {{"--check", "mygame"}, "--check plays a recording back: it needs --replay FILE"},
+        {{"--headless", "--record", "a"}, "--headless plays a recording back: it needs --replay FILE"},
+        {{"--png", "last.png"}, "pictures are made of a recorded run: --gif, --png and --cast need --record FILE or --replay FILE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mistake);
@@ -78,10 +85,40 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
     }
 }
 
+TEST(CommandLine, RecordingsAndPicturesNameTheirFiles) {
+    struct Case {
+        std::vector<const char*> words;
+        RecordingOptions wanted;
+        const char* gameDir;
+    };
+    const Case cases[] = {
+        {{"--record", "run.rec", "mygame"}, {"run.rec", "", false, false, "", "", ""}, "mygame"},
+        {{"mygame", "--replay=run.rec", "--headless", "--check"}, {"", "run.rec", true, true, "", "", ""}, "mygame"},
+        // The name after the option is its file, whatever it looks like.
+        {{"--replay", "--odd", "--gif", "a.gif", "--png=b.png", "--cast", "c.cast"},
+         {"", "--odd", false, false, "a.gif", "b.png", "c.cast"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        const CommandLine parsed = Parse(c.words);
+        ASSERT_EQ(parsed.action, Action::Run) << parsed.mistake;
+        const RecordingOptions& got = parsed.recording;
+        EXPECT_EQ(got.record, c.wanted.record);
+        EXPECT_EQ(got.replay, c.wanted.replay);
+        EXPECT_EQ(got.headless, c.wanted.headless);
+        EXPECT_EQ(got.check, c.wanted.check);
+        EXPECT_EQ(got.gif, c.wanted.gif);
+        EXPECT_EQ(got.png, c.wanted.png);
+        EXPECT_EQ(got.cast, c.wanted.cast);
+        EXPECT_EQ(parsed.gameDir, c.gameDir);
+    }
+}
+
 TEST(CommandLine, TheUsageNamesTheOptionsAndTheGuide) {
     const std::string usage = UsageText("/where/the/guide.md");
     EXPECT_EQ(usage.rfind("Usage: gridhost [OPTIONS] [GAME_DIR]\n", 0), 0u) << usage;
-    for (const char* option : {"--watch", "--trace", "--help", "--version"}) {
+    for (const char* option : {"--watch", "--trace", "--record", "--replay", "--headless", "--check", "--gif",
+                               "--png", "--cast", "--help", "--version"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("FilesToLoad.lua"), std::string::npos);
