@@ -89,12 +89,13 @@ bool SameRecords(const std::vector<INPUT_RECORD>& a, const std::vector<INPUT_REC
 }
 
 std::uint32_t PictureDigest(const CHAR_INFO* cells, std::size_t count) {
+    auto word = [cells](std::size_t i) {
+        return std::uint64_t{static_cast<std::uint16_t>(cells[i].Char.UnicodeChar)} |
+               (std::uint64_t{cells[i].Attributes} << 16);
+    };
     std::uint64_t digest = kBytesDigestStart;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t word =
-            std::uint32_t{static_cast<std::uint16_t>(cells[i].Char.UnicodeChar)} |
-            (std::uint32_t{cells[i].Attributes} << 16);
-        digest ^= word;
+    for (std::size_t i = 0; i < count; i += 2) {
+        digest ^= word(i) | (i + 1 < count ? word(i + 1) << 32 : 0);
         digest *= 1099511628211ull;
     }
     return static_cast<std::uint32_t>(digest ^ (digest >> 32));

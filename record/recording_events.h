@@ -113,8 +113,8 @@ struct Event {
 bool SameRecords(const std::vector<INPUT_RECORD>& a, const std::vector<INPUT_RECORD>& b);
 
 // The digest a recording keeps of a picture: FNV-1a over its cells, each
-// taken as the 32-bit word character code + 65536 x attribute, folded to
-// 32 bits.
+// the 32-bit word character code + 65536 x attribute, taken two at a time
+// as 64-bit words (the first in the low half), folded to 32 bits.
 std::uint32_t PictureDigest(const CHAR_INFO* cells, std::size_t count);
 // The digest of a file's bytes: 64-bit FNV-1a, continued from `digest`
 // for a file read in pieces.

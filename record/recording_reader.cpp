@@ -200,12 +200,9 @@ Status RecordingReader::Start(Header& out) {
     return Status::Event;
 }
 
-void RecordingReader::Remember(const Event& event, std::string encoded) {
+void RecordingReader::Remember(const Event& event, const std::string& encoded) {
     state.After(event);
-    history.push_back(std::move(encoded));
-    if (history.size() > kRepeatWindow) {
-        history.pop_front();
-    }
+    history.Push(encoded);
 }
 
 Status RecordingReader::Next(Event& event) {
@@ -219,14 +216,14 @@ Status RecordingReader::Next(Event& event) {
     for (;;) {
         if (remaining > 0) {
             --remaining;
-            std::string encoded = history[history.size() - period];
-            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(encoded.data());
-            ByteCursor in{bytes, bytes + encoded.size()};
+            copy = history.Back(period);
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(copy.data());
+            ByteCursor in{bytes, bytes + copy.size()};
             const Status status = Decode(in, event, repeatAt);
             if (status != Status::Event) {
                 return status;
             }
-            Remember(event, std::move(encoded));
+            Remember(event, copy);
             return Status::Event;
         }
         if (at == end) {
@@ -240,7 +237,7 @@ Status RecordingReader::Next(Event& event) {
             if (!in.Varint(back) || !in.Varint(count)) {
                 return Fail(Status::Truncated, "the recording ends inside a repeat", start);
             }
-            if (back == 0 || back > history.size() || count == 0 || count > kLongestRepeat) {
+            if (back == 0 || back > history.Size() || count == 0 || count > kLongestRepeat) {
                 return Fail(Status::Corrupt, "a repeat reaches where nothing is", start);
             }
             at = in.at;
@@ -255,7 +252,8 @@ Status RecordingReader::Next(Event& event) {
             return status;
         }
         at = in.at;
-        Remember(event, std::string(reinterpret_cast<const char*>(start), static_cast<std::size_t>(in.at - start)));
+        copy.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(in.at - start));
+        Remember(event, copy);
         return Status::Event;
     }
 }

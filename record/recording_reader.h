@@ -6,11 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "record/byte_coding.h"
 #include "record/coding_state.h"
+#include "record/event_window.h"
 #include "record/recording_events.h"
 
 namespace recording {
@@ -39,7 +39,7 @@ private:
     Status Fail(Status status, const std::string& what, const unsigned char* where);
     // One event from `in`, its tag first; `where` is its place in the file.
     Status Decode(ByteCursor& in, Event& event, const unsigned char* where);
-    void Remember(const Event& event, std::string encoded);
+    void Remember(const Event& event, const std::string& encoded);
 
     const unsigned char* begin;
     const unsigned char* at;
@@ -48,9 +48,10 @@ private:
     CodingState state;
     bool started = false;
     std::string problem;
-    // The latest events as written, newest last: a repeat decodes them
-    // again in the state of its own time.
-    std::deque<std::string> history;
+    // The latest events as written: a repeat decodes them again in the
+    // state of its own time.
+    EventWindow history;
+    std::string copy;
     // A repeat being given back: how far back, how many still to come.
     std::uint64_t period = 0;
     std::uint64_t remaining = 0;

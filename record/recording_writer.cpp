@@ -172,18 +172,10 @@ RecordingWriter::RecordingWriter(const Header& header) : state(header) {
     PutVarint(bytes, header.timeDivisor);
 }
 
-void RecordingWriter::Remember(std::string encoded) {
-    history.push_back(std::move(encoded));
-    if (history.size() > kRepeatWindow) {
-        history.pop_front();
-    }
-}
-
 std::uint64_t RecordingWriter::PeriodsMatching(const std::string& encoded) const {
     std::uint64_t matching = 0;
-    const std::size_t size = history.size();
-    for (std::size_t back = 1; back <= size; ++back) {
-        if (history[size - back] == encoded) {
+    for (std::size_t back = 1; back <= history.Size(); ++back) {
+        if (history.Back(back) == encoded) {
             matching |= std::uint64_t{1} << (back - 1);
         }
     }
@@ -203,10 +195,10 @@ void RecordingWriter::EndRepeat() {
     PutVarint(repeat, held);
     // A short run may cost less written out (two one-byte passes); the
     // held events end the history.
-    if (held <= history.size()) {
+    if (held <= history.Size()) {
         std::string literal;
-        for (std::size_t i = history.size() - held; i < history.size(); ++i) {
-            literal += history[i];
+        for (std::size_t back = held; back >= 1; --back) {
+            literal += history.Back(back);
         }
         if (literal.size() <= repeat.size()) {
             repeat = literal;
@@ -221,7 +213,7 @@ void RecordingWriter::Add(const Event& event) {
     if (held >= kLongestRepeat) {
         EndRepeat();
     }
-    std::string encoded = EncodeEvent(event, state);
+    encoded = EncodeEvent(event, state);
     state.After(event);
     // The end is always written as itself.
     const std::uint64_t matching = event.type == Event::Type::End ? 0 : PeriodsMatching(encoded);
@@ -230,7 +222,7 @@ void RecordingWriter::Add(const Event& event) {
         if (still != 0) {
             periods = still;
             ++held;
-            Remember(std::move(encoded));
+            history.Push(encoded);
             return;
         }
         EndRepeat();
@@ -241,7 +233,7 @@ void RecordingWriter::Add(const Event& event) {
     } else {
         bytes += encoded;
     }
-    Remember(std::move(encoded));
+    history.Push(encoded);
 }
 
 }  // namespace recording

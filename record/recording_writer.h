@@ -8,11 +8,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "record/coding_state.h"
+#include "record/event_window.h"
 #include "record/recording_events.h"
 
 namespace recording {
@@ -32,14 +32,13 @@ public:
     bool Holding() const { return held != 0; }
 
 private:
-    void Remember(std::string encoded);
     std::uint64_t PeriodsMatching(const std::string& encoded) const;
 
     // As of the last event added, held back or not.
     CodingState state;
     std::string bytes;
-    // The latest events as written, newest last, at most the repeat window.
-    std::deque<std::string> history;
+    EventWindow history;
+    std::string encoded;
     // The repeat held back: how many events, and the periods (bit L-1 for
     // L events back) that all of them match.
     std::uint64_t held = 0;
