@@ -2,11 +2,13 @@
 // in tmux as a person plays it (clicks, instant taps, keys, random numbers
 // seeded from the clock, a data file) replays headless with --check; a
 // changed file fails the check naming the first draw that differs and the
-// file; a run killed mid-way still replays up to where it was cut; and what
-// is no recording of this game is refused with a clear word.
+// file; a run killed mid-way still replays up to where it was cut; what is
+// no recording of this game is refused with a clear word; and the
+// recordings of tests/record, made on each platform, replay here.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <sys/types.h>
 
@@ -177,6 +179,57 @@ TEST(Recording, WhatIsNoRecordingOfThisGameIsRefusedClearly) {
         const Outcome outcome = RunProgram(scratch.Path() + "/game", c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.said;
         EXPECT_NE(outcome.said.find(c.said), std::string::npos) << outcome.said;
+    }
+}
+
+std::string SourceDir() {
+    const char* dir = std::getenv("GRIDHOST_SOURCE_DIR");
+    return dir != nullptr ? dir : "";
+}
+
+// The traveller of tests/record played here in tmux, by clicks, taps and
+// keys, replays here; with GRIDHOST_REMAKE_RECORDINGS=1 it becomes the
+// recording made on this platform that the others play back.
+TEST(Recording, TheTravellerRecordedHereReplaysHere) {
+    ScratchDirectory scratch;
+    RunCommand("cp -R '" + SourceDir() + "/tests/record/traveller' '" + scratch.Path() + "/game'");
+    const std::string game = scratch.Path() + "/game";
+    {
+        TmuxPane pane(game, GridhostProgram() + " --record ../posix.rec", 90, 30);
+        ASSERT_TRUE(pane.WaitForText("TRAVELLER"));
+        usleep(500000);
+        pane.SendBytes("\x1b[<0;20;8M\x1b[<0;20;8m");
+        ASSERT_TRUE(pane.WaitForText("marks 1"));
+        usleep(500000);
+        pane.SendKeys("Enter");
+        pane.SendBytes("\x1b[<0;40;12M");
+        usleep(80000);
+        pane.SendBytes("\x1b[<0;40;12m");
+        ASSERT_TRUE(pane.WaitForText("marks 2"));
+        pane.SendKeys("Enter");
+        pane.SendBytes("\x1b[<0;60;20M\x1b[<0;60;20m");
+        ASSERT_TRUE(pane.WaitForText("marks 3"));
+        usleep(500000);
+        pane.SendKeys("Escape");
+        ASSERT_TRUE(pane.WaitForExit());
+    }
+    const Outcome replayed = RunProgram(game, "--replay ../posix.rec --headless --check");
+    EXPECT_EQ(replayed.status, 0) << replayed.said;
+    const char* remake = std::getenv("GRIDHOST_REMAKE_RECORDINGS");
+    if (replayed.status == 0 && remake != nullptr && std::string(remake) == "1") {
+        WriteFile(SourceDir() + "/tests/record/recordings/posix.rec", ReadFile(scratch.Path() + "/posix.rec"));
+    }
+}
+
+TEST(Recording, TheTravellerRecordedOnEachPlatformReplaysHere) {
+    for (const char* platform : {"posix", "windows", "web"}) {
+        SCOPED_TRACE(platform);
+        ScratchDirectory scratch{RunningTestName() + "-" + platform};
+        RunCommand("cp -R '" + SourceDir() + "/tests/record/traveller' '" + scratch.Path() + "/game'");
+        const std::string recording = SourceDir() + "/tests/record/recordings/" + platform + ".rec";
+        const Outcome replayed = RunProgram(scratch.Path() + "/game", "--replay '" + recording + "' --headless --check");
+        EXPECT_EQ(replayed.status, 0) << replayed.said;
+        EXPECT_NE(replayed.said.find("matches the recording"), std::string::npos) << replayed.said;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tests/windows/command_line_scenarios.h"
 #include "tests/windows/console_scenarios.h"
 #include "tests/windows/package_scenarios.h"
+#include "tests/windows/recording_scenarios.h"
 #include "tests/windows/script_scenarios.h"
 
 const Scenario kScenarios[] = {
@@ -22,5 +23,6 @@ const Scenario kScenarios[] = {
     {"command_line", CommandLineAnswers},
     {"folder_argument", FolderArgument},
     {"watch", Watch},
+    {"recordings", Recordings},
     {nullptr, nullptr},
 };

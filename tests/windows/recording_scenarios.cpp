@@ -1,0 +1,83 @@
+#include "tests/windows/recording_scenarios.h"
+
+#include <string>
+#include <vector>
+
+#include "tests/support/input_records.h"
+#include "tests/windows/console_view.h"
+#include "tests/windows/scenario_support.h"
+
+namespace {
+
+using records::KeyRecord;
+using records::MouseRecord;
+
+// Waits until the first row of the picture holds `text`.
+bool WaitForFirstRow(ConsoleView& view, const std::string& text, Outcome& outcome) {
+    const ULONGLONG deadline = GetTickCount64() + 15000;
+    std::string row;
+    while (GetTickCount64() < deadline) {
+        row = RowText(view.Screen(), 0);
+        if (row.find(text) != std::string::npos) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return outcome.Expect(false, "the first row never said " + Quoted(text) + ": " + Quoted(row));
+}
+
+// A recording played back headless with --check in the traveller's folder.
+void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outcome& outcome) {
+    static int count = 0;
+    const std::wstring output = Join(paths.work, L"replay_" + std::to_wstring(++count) + L".txt");
+    ChildProcess child(paths.program, Folder(paths, L"traveller"), nullptr, true,
+                       L"--replay " + recording + L" --headless --check", output);
+    const std::string name = Narrow(recording);
+    if (!outcome.Expect(child.Started(), name + ": gridhost.exe could not be started")) {
+        return;
+    }
+    ExpectExit(child, 0, 30000, outcome);
+    const std::string said = ReadText(output);
+    outcome.Expect(said.find("the replay matches the recording") != std::string::npos,
+                   name + ": said " + Quoted(said));
+}
+
+}  // namespace
+
+void Recordings(const Paths& paths, Outcome& outcome) {
+    const std::wstring recording = Join(paths.work, L"windows.rec");
+    {
+        ChildProcess child(paths.program, Folder(paths, L"traveller"), nullptr, true, L"--record " + recording);
+        ConsoleView view(child.processId);
+        if (!ReadyWithConsole(child, view, outcome) || !WaitForFirstRow(view, "TRAVELLER", outcome)) {
+            return;
+        }
+        Sleep(300);
+        // A click in one write, a held one, Enter between them, Escape.
+        view.Write({MouseRecord(19, 7, records::kLeft, MOUSE_MOVED), MouseRecord(19, 7, 0, 0)});
+        if (!WaitForFirstRow(view, "marks 1", outcome)) {
+            return;
+        }
+        view.Write({KeyRecord(VK_RETURN, true), KeyRecord(VK_RETURN, false)});
+        view.Write({MouseRecord(39, 11, records::kLeft, MOUSE_MOVED)});
+        Sleep(100);
+        view.Write({MouseRecord(39, 11, 0, 0)});
+        if (!WaitForFirstRow(view, "marks 2", outcome)) {
+            return;
+        }
+        Sleep(300);
+        view.Write({KeyRecord(VK_RETURN, true), KeyRecord(VK_RETURN, false), KeyRecord(VK_ESCAPE, true),
+                    KeyRecord(VK_ESCAPE, false)});
+        ExpectExit(child, 0, 15000, outcome);
+    }
+    ExpectReplayMatches(paths, recording, outcome);
+    // Those made on the other platforms, beside the scenarios.
+    for (const wchar_t* platform : {L"posix", L"web"}) {
+        const std::wstring other = Join(Join(paths.work, L"recordings"), std::wstring(platform) + L".rec");
+        if (GetFileAttributesW(other.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ExpectReplayMatches(paths, other, outcome);
+        } else {
+            outcome.Expect(false, Narrow(other) + " is missing");
+        }
+    }
+}
