@@ -14,9 +14,30 @@ for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
     [ -f "$game/FilesToLoad.lua" ] || continue
     GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$game" "$work/sites/$(basename "$game")" >/dev/null
 done
+# The traveller of tests/record, beside the recordings made of it on each
+# platform (and, after the Wine stage, the one made there just now).
+GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/tests/record/traveller" "$work/sites/traveller" >/dev/null
+cp "$root"/tests/record/recordings/*.rec "$work/sites/traveller/"
+if [ -f "$root/build-windows/recordings/windows.rec" ]; then
+    cp "$root/build-windows/recordings/windows.rec" "$work/sites/traveller/windows-fresh.rec"
+fi
 # The string library's suite, shared with the other platforms' tests.
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$work/games/strings" "$work/sites/strings" >/dev/null
 serve_sites "$work/sites"
-node "$root/tests/web/browser_test.mjs" "$base" "$work/sites"
+status=0
+node "$root/tests/web/browser_test.mjs" "$base" "$work/sites" || status=$?
+# The run the page kept plays back the same on POSIX, where the normal
+# build has the program; with GRIDHOST_REMAKE_RECORDINGS=1 it becomes
+# tests/record/recordings/web.rec.
+kept="$work/sites/traveller/web-fresh.rec"
+if [ -f "$kept" ] && [ -x "$root/build/gridhost" ]; then
+    cp -R "$root/tests/record/traveller" "$work/traveller"
+    (cd "$work/traveller" && "$root/build/gridhost" --replay "$kept" --headless --check </dev/null) ||
+        { echo "browser stage: the recording kept in the page does not replay on POSIX" >&2; status=1; }
+fi
+if [ -f "$kept" ] && [ "${GRIDHOST_REMAKE_RECORDINGS:-0}" = 1 ]; then
+    cp "$kept" "$root/tests/record/recordings/web.rec"
+fi
+exit $status

@@ -24,6 +24,7 @@
     savesNotice.textContent = text;
     savesNotice.hidden = false;
   });
+  const recordings = new GridhostRecordings(window.location.search);
   const decoder = new TextDecoder("utf-8");
   const MAX_DEBUG_LINES = 1000;
   let pendingDebug = "";
@@ -132,7 +133,11 @@
 
   window.Module = {
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      recordings.said.push(text);
+    },
+    arguments: recordings.arguments,
     // Standard input is empty: the page has no terminal to read from.
     stdin: () => null,
     gridhostDebugOutput: DebugOutput,
@@ -140,6 +145,7 @@
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       saves.Restore(Module.FS);
+      recordings.Prepare(Module.FS);
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
       input.Attach(Module.HEAP32, Module._gridhost_input());
@@ -155,6 +161,8 @@
     get dropped() { return input.dropped; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
+    get said() { return recordings.said; },
+    get kept() { return recordings.Kept(Module.FS); },
     get isolation() {
       if (!window.crossOriginIsolated) return "none";
       return navigator.serviceWorker && navigator.serviceWorker.controller ? "service worker" : "headers";
@@ -174,7 +182,7 @@
   GridhostIsolated(SetStatus)
     .then(() => {
       requestAnimationFrame(Refresh);
-      return Promise.all([saves.Load(), Load("game-data.js")]);
+      return Promise.all([saves.Load(), Load("game-data.js"), recordings.Load()]);
     })
     .then(() => Load("gridhost.js"))
     .catch((error) => SetStatus("failed", error.message));
