@@ -233,4 +233,21 @@ TEST(Recording, TheTravellerRecordedOnEachPlatformReplaysHere) {
     }
 }
 
+// The README's pictures are the examples as they play now: each kept
+// recording still matches its example, and makes the very GIF beside it
+// (scripts/readme-pictures.sh remakes them).
+TEST(Recording, TheReadmePicturesAreTheExamplesAsTheyPlayNow) {
+    ScratchDirectory scratch;
+    RunCommand("cp -R '" + SourceDir() + "/examples' '" + scratch.Path() + "/examples'");
+    for (const char* example : {"life", "minesweeper", "input_monitor"}) {
+        SCOPED_TRACE(example);
+        const std::string pictures = SourceDir() + "/docs/pictures/" + example;
+        const Outcome replayed = RunProgram(scratch.Path() + "/examples/" + example,
+                                            "--replay '" + pictures + ".rec' --headless --check --gif ../../new.gif");
+        EXPECT_EQ(replayed.status, 0) << replayed.said;
+        EXPECT_TRUE(ReadFile(scratch.Path() + "/new.gif") == ReadFile(pictures + ".gif"))
+            << "docs/pictures/" << example << ".gif is not what its recording makes now";
+    }
+}
+
 }  // namespace
