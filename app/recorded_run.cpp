@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/console_tape.h"
 #include "platform/api/counter.h"
+#include "platform/api/shared_recording.h"
 #include "record/run_tape.h"
 
 namespace {
@@ -25,7 +26,12 @@ struct KeptPasses {
     Console& console;
     RunPictures& pictures;
 
-    void Stepped(std::int64_t now) { tape.Stepped(now, consoleTape.taken); }
+    void Stepped(std::int64_t now) {
+        tape.Stepped(now, consoleTape.taken);
+        if (RecordingWanted()) {
+            ShareRecording(tape.Snapshot());
+        }
+    }
     void Drawing(std::int64_t now) { tape.Drawing(now); }
     void Presented() {
         const ScreenBuffer& shown = *console.front;
@@ -65,7 +71,13 @@ recording::Header RecordingHeader(const ScriptOptions& options, const char* prog
 int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run, const char* programVersion) {
     recording::RunTape tape;
     std::string problem;
-    if (!tape.Keep(run.record, RecordingHeader(scriptOptions, programVersion), problem)) {
+#if defined(__EMSCRIPTEN__)
+    // In a page the run is held in memory: the page may ask for it.
+    const bool inMemory = true;
+#else
+    const bool inMemory = false;
+#endif
+    if (!tape.Keep(run.record, RecordingHeader(scriptOptions, programVersion), problem, inMemory)) {
         std::fprintf(stderr, "gridhost: cannot write the recording '%s': %s\n", run.record.c_str(), problem.c_str());
         return 2;
     }

@@ -47,7 +47,8 @@ RunTape::~RunTape() {
     }
 }
 
-bool RunTape::Keep(const std::string& path, const Header& header, std::string& problem) {
+bool RunTape::Keep(const std::string& path, const Header& header, std::string& problem, bool memory) {
+    inMemory = memory;
     file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         problem = std::strerror(errno);
@@ -85,8 +86,21 @@ std::uint64_t RunTape::Milliseconds(std::int64_t now) const {
            static_cast<std::uint64_t>((ticks % frequency) * 1000 / frequency);
 }
 
+const std::string& RunTape::Snapshot() {
+    if (writer != nullptr) {
+        writer->EndRepeat();
+        Drain();
+    }
+    return kept;
+}
+
 void RunTape::Drain() {
     std::string& out = writer->Bytes();
+    if (inMemory) {
+        kept += out;
+        out.clear();
+        return;
+    }
     if (out.empty() || file == nullptr) {
         return;
     }
@@ -201,6 +215,10 @@ void RunTape::Ended(int status) {
         writer->Add(end);
         writer->EndRepeat();
         Drain();
+        if (inMemory && file != nullptr &&
+            (std::fwrite(kept.data(), 1, kept.size(), file) != kept.size() || std::fflush(file) != 0)) {
+            writeProblem = std::strerror(errno);
+        }
         if (file != nullptr) {
             std::fclose(file);
             file = nullptr;

@@ -64,7 +64,12 @@ public:
     RunTape& operator=(const RunTape&) = delete;
 
     // Starts keeping the run in `path`; false with the reason otherwise.
-    bool Keep(const std::string& path, const Header& header, std::string& problem);
+    // With `inMemory` the bytes are held in memory as the run goes and
+    // written to the file only when it ends (a page's files last no longer
+    // than its memory, and each write there would wait for the page).
+    bool Keep(const std::string& path, const Header& header, std::string& problem, bool inMemory = false);
+    // The recording as it stands, repeats held back written out.
+    const std::string& Snapshot();
     // Reads the recording in `path` for playing; false with the reason
     // when it is none (or one of a newer format).
     bool Play(const std::string& path, Header& header, std::string& problem);
@@ -116,6 +121,8 @@ private:
 
     // Keeping.
     std::FILE* file = nullptr;
+    bool inMemory = false;
+    std::string kept;
     std::unique_ptr<RecordingWriter> writer;
     std::string writeProblem;
     std::int64_t clockStart = 0;

@@ -18,6 +18,8 @@ done
 # platform (and, after the Wine stage, the one made there just now).
 GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/tests/record/traveller" "$work/sites/traveller" >/dev/null
 cp "$root"/tests/record/recordings/*.rec "$work/sites/traveller/"
+GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/tests/record/traveller" "$work/sites/traveller-attract" \
+    --attract "$root/tests/record/recordings/posix.rec" >/dev/null
 if [ -f "$root/build-windows/recordings/windows.rec" ]; then
     cp "$root/build-windows/recordings/windows.rec" "$work/sites/traveller/windows-fresh.rec"
 fi

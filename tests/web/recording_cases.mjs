@@ -1,8 +1,11 @@
 // Recordings in the browser: the traveller of tests/record recorded on
 // POSIX and under Wine plays back in the page with --check (shown, and
-// headless), and a run kept in the page by mouse and keys plays back there
-// too; test-web.sh then plays that one back on POSIX.
-import { existsSync, writeFileSync } from "node:fs";
+// headless); a run played in the page by mouse and keys is kept, downloaded
+// with its GIF by the page's own button, and plays back there too
+// (test-web.sh then plays it back on POSIX); and a site made with a
+// recording plays it on load until a visitor presses a key.
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Page, Sleep } from "./cdp.mjs";
 import { base, sites, STEP, Check, Same, WaitFirstRow, WaitEnded, Tap, Case } from "./browser_support.mjs";
@@ -36,30 +39,75 @@ Case("recordings: the traveller recorded on each platform plays back here with -
   return page;
 });
 
-Case("recordings: a run kept in the page by mouse and keys plays back with --check", async (browser) => {
-  const page = await Page.Open(browser, `${base}/traveller/?record`);
-  await WaitFirstRow(page, "TRAVELLER");
-  await Sleep(300);
-  const click = async (column, row) => {
-    const point = await page.CellPoint(column, row);
-    await page.Mouse("mouseMoved", point);
-    await page.Mouse("mousePressed", point, "left", 1);
-    await page.Mouse("mouseReleased", point, "left", 0);
+// Files the browser downloads, into a folder of the test's own.
+async function Downloads(browser, page) {
+  const folder = mkdtempSync(join(tmpdir(), "gridhost-downloads-"));
+  await browser.connection.Send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  return {
+    folder,
+    async Wait(name) {
+      await page.WaitFor(`true`, "the page");
+      for (const end = Date.now() + 60000; Date.now() < end; await Sleep(100)) {
+        if (existsSync(join(folder, name))) return readFileSync(join(folder, name));
+      }
+      throw new Error(`no download ${name}`);
+    },
+    Remove() { rmSync(folder, { recursive: true, force: true }); },
   };
-  await click(19, 7);
-  await page.WaitFor(`document.getElementById("grid").firstChild.textContent.includes("marks 1")`, "the first mark");
-  await Tap(page, "Enter");
-  await click(39, 11);
-  await page.WaitFor(`document.getElementById("grid").firstChild.textContent.includes("marks 2")`, "the second mark");
-  await Sleep(STEP * 3);
-  await Tap(page, "Escape");
-  await WaitEnded(page, 0);
-  const kept = await page.Evaluate("gridhostPage.kept && Array.from(gridhostPage.kept)");
-  Check(Array.isArray(kept) && kept.length > 100, "the kept recording");
-  Same(kept.slice(0, 4), [0x89, 0x47, 0x48, 0x52], "the recording's magic");
-  writeFileSync(join(sites, "traveller", "web-fresh.rec"), Buffer.from(kept));
+}
+
+Case("recordings: the page keeps a run played by mouse and keys, and downloads it with its GIF", async (browser) => {
+  const page = await Page.Open(browser, `${base}/traveller/`);
+  const downloads = await Downloads(browser, page);
+  try {
+    await WaitFirstRow(page, "TRAVELLER");
+    await Sleep(300);
+    const click = async (column, row) => {
+      const point = await page.CellPoint(column, row);
+      await page.Mouse("mouseMoved", point);
+      await page.Mouse("mousePressed", point, "left", 1);
+      await page.Mouse("mouseReleased", point, "left", 0);
+    };
+    await click(19, 7);
+    await page.WaitFor(`document.getElementById("grid").firstChild.textContent.includes("marks 1")`, "the first mark");
+    await Tap(page, "Enter");
+    await click(39, 11);
+    await page.WaitFor(`document.getElementById("grid").firstChild.textContent.includes("marks 2")`, "the second mark");
+    await Sleep(STEP * 3);
+    // While the game runs: the button hands over the run so far.
+    await page.Evaluate(`document.getElementById("keep").click()`);
+    const recording = await downloads.Wait("traveller.rec");
+    Same([...recording.subarray(0, 4)], [0x89, 0x47, 0x48, 0x52], "the downloaded recording's magic");
+    const gif = await downloads.Wait("traveller.gif");
+    Same(gif.subarray(0, 6).toString("latin1"), "GIF89a", "the downloaded GIF's signature");
+    Check(gif[gif.length - 1] === 0x3b, "the GIF ends with its trailer");
+    writeFileSync(join(sites, "traveller", "web-running.rec"), recording);
+    await Tap(page, "Escape");
+    await WaitEnded(page, 0);
+    // The whole run, as kept at its end.
+    const kept = await page.Evaluate("gridhostPage.kept && Array.from(gridhostPage.kept)");
+    Check(Array.isArray(kept) && kept.length >= recording.length, "the kept recording");
+    writeFileSync(join(sites, "traveller", "web-fresh.rec"), Buffer.from(kept));
+  } finally {
+    downloads.Remove();
+  }
   await page.Close();
-  const replayed = await Replayed(browser, "web-fresh.rec", true);
-  await ExpectMatches(replayed, "web-fresh.rec");
-  return replayed;
+  for (const recording of ["web-running.rec", "web-fresh.rec"]) {
+    const replayed = await Replayed(browser, recording, true);
+    await ExpectMatches(replayed, recording);
+    await replayed.Close();
+  }
+  return null;
+});
+
+Case("recordings: a site made with a recording plays it on load until a key is pressed", async (browser) => {
+  const page = await Page.Open(browser, `${base}/traveller-attract/`);
+  await WaitFirstRow(page, "TRAVELLER");
+  Same(await page.Evaluate(`document.getElementById("keep").hidden`), true, "the keep button while it plays");
+  await Tap(page, "Enter");
+  await page.WaitFor(`location.search === "?play" && document.getElementById("status").dataset.state === "running"`,
+    "the game itself after a key");
+  await WaitFirstRow(page, "TRAVELLER");
+  Same(await page.Evaluate(`document.getElementById("keep").hidden`), false, "the keep button in the game");
+  return page;
 });

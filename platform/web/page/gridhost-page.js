@@ -24,7 +24,7 @@
     savesNotice.textContent = text;
     savesNotice.hidden = false;
   });
-  const recordings = new GridhostRecordings(window.location.search);
+  const recordings = new GridhostRecordings(window.location.search, game);
   const decoder = new TextDecoder("utf-8");
   const MAX_DEBUG_LINES = 1000;
   let pendingDebug = "";
@@ -127,8 +127,10 @@
 
   function Ended(exitStatus) {
     saves.Flush();
+    recordings.ended = true;
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
+    recordings.Ended();
   }
 
   window.Module = {
@@ -145,7 +147,7 @@
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       saves.Restore(Module.FS);
-      recordings.Prepare(Module.FS);
+      recordings.Prepare(Module.FS, Module._gridhost_recording());
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
       input.Attach(Module.HEAP32, Module._gridhost_input());
