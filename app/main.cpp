@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
@@ -8,6 +9,8 @@
 #include "platform/api/module_file_name.h"
 #if !defined(__EMSCRIPTEN__)
 #include "app/watch_run.h"
+#include "pack/pack_command.h"
+#include "platform/api/file_tree.h"
 #endif
 
 namespace {
@@ -18,6 +21,38 @@ int Refuse(const std::string& line) {
     std::fprintf(stderr, "gridhost: %s\n%s", line.c_str(), UsageText(kGuideLocation).c_str());
     return 2;
 }
+
+#if !defined(__EMSCRIPTEN__)
+// The folder that has no start file, for the line said at exit.
+std::string missingStartFolder;
+
+// Runs at exit after the terminal is put back (its own handler, registered
+// later, runs first), so that the line comes below the box's text.
+void SayMissingStartFile() {
+    std::fprintf(stderr, "gridhost: there is no FilesToLoad.lua in %s, the game's folder\n",
+                 missingStartFolder.c_str());
+}
+
+// A run whose start file is missing shows the library's box as always, and
+// names the folder, whole, at the end.
+void NoteMissingStartFile() {
+    if (KindOf("FilesToLoad.lua") == EntryKind::Other) {
+        missingStartFolder = CurrentFolder();
+        std::atexit(SayMissingStartFile);
+    }
+}
+
+int Pack(const CommandLine& line) {
+    PackRequest request;
+    request.kind = line.packKind;
+    request.gameDir = line.gameDir;
+    request.out = line.packOut;
+    request.zip = line.zip;
+    request.trace = line.trace;
+    request.templates = line.templates;
+    return RunPack(request);
+}
+#endif
 
 }  // namespace
 
@@ -33,6 +68,12 @@ int main(int argc, char** argv) {
         return 0;
     case CommandLine::Action::Mistake:
         return Refuse(line.mistake);
+    case CommandLine::Action::Pack:
+#if defined(__EMSCRIPTEN__)
+        return Refuse("--pack is not offered in the browser");
+#else
+        return Pack(line);
+#endif
     case CommandLine::Action::Run:
         break;
     }
@@ -44,9 +85,11 @@ int main(int argc, char** argv) {
     options.trace = line.trace || line.watch;
     options.noteLoads = line.watch;
 #if !defined(__EMSCRIPTEN__)
+    options.noteWrites = true;
     if (line.watch) {
         return RunWatching(options);
     }
+    NoteMissingStartFile();
 #else
     // A page has no files that an author saves: no watching there.
     if (line.watch) {
