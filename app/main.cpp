@@ -5,9 +5,11 @@
 #include "app/command_line.h"
 #include "app/program_facts.h"
 #include "app/run_host.h"
+#include "platform/api/console_api.h"
 #include "platform/api/enter_directory.h"
 #include "platform/api/module_file_name.h"
 #if !defined(__EMSCRIPTEN__)
+#include "app/game_info.h"
 #include "app/watch_run.h"
 #include "pack/pack_command.h"
 #include "platform/api/file_tree.h"
@@ -41,6 +43,31 @@ void NoteMissingStartFile() {
         std::atexit(SayMissingStartFile);
     }
 }
+
+// The title of GameInfo.txt on the window while the game plays, the one
+// before put back after; without the file, nothing.
+class GameTitle {
+public:
+    GameTitle() {
+        std::string text;
+        if (!ReadRegularFile(kGameInfoName, text) || ParseGameInfo(text).title.empty()) {
+            return;
+        }
+        kept = GetConsoleTitleA(before, sizeof before) != 0;
+        SetConsoleTitleA(ParseGameInfo(text).title.c_str());
+    }
+    ~GameTitle() {
+        if (kept) {
+            SetConsoleTitleA(before);
+        }
+    }
+    GameTitle(const GameTitle&) = delete;
+    GameTitle& operator=(const GameTitle&) = delete;
+
+private:
+    char before[1024] = {};
+    bool kept = false;
+};
 
 int Pack(const CommandLine& line) {
     PackRequest request;
@@ -86,6 +113,7 @@ int main(int argc, char** argv) {
     options.noteLoads = line.watch;
 #if !defined(__EMSCRIPTEN__)
     options.noteWrites = true;
+    const GameTitle title;
     if (line.watch) {
         return RunWatching(options);
     }
