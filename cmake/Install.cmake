@@ -22,6 +22,7 @@ endif()
 # The manual page names the installed folders, as the prefix puts them.
 set(GRIDHOST_DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
 set(GRIDHOST_EXAMPLES_DIR "${CMAKE_INSTALL_FULL_DATADIR}/gridhost/examples")
+set(GRIDHOST_DATA_DIR "${CMAKE_INSTALL_FULL_DATADIR}/gridhost")
 set(GRIDHOST_MANUAL "${CMAKE_BINARY_DIR}/docs/gridhost.1")
 configure_file("${CMAKE_SOURCE_DIR}/docs/gridhost.1.in" "${GRIDHOST_MANUAL}" @ONLY)
 
