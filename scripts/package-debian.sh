@@ -26,14 +26,14 @@ cmake --preset debian \
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
     -DGRIDHOST_WEB_TEMPLATE="$root/build-web/template" \
     -DGRIDHOST_WINDOWS_TEMPLATE="$root/build-windows/template" >/dev/null
-cmake --build --preset debian -j "$(nproc)"
+cmake --build --preset debian -j "${GRIDHOST_JOBS:-$(nproc)}"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 mkdir -p "$root/dist"
 for package in "$build"/packages/*.deb; do
     for needed in usr/share/gridhost/web/gridhost.wasm usr/share/gridhost/web/index.html \
         usr/share/gridhost/windows/gridhost.exe; do
-        if ! dpkg-deb -c "$package" | grep -q " \./$needed\$"; then
+        if ! dpkg-deb -c "$package" | grep " \./$needed\$" >/dev/null; then
             echo "package-debian: $(basename "$package") lacks /$needed" >&2
             exit 1
         fi
