@@ -98,7 +98,7 @@ TEST(WrittenFiles, TheWatchedFunctionsAnswerAsEver) {
         "  Try(function() return os.rename('no-such', 'b') end)\n"
         "  Try(function() return io.output({}) end)\n"
         "  Try(function() local f = io.open('f.txt', 'w') f:write('x') return f:close(), io.type(f) end)\n"
-        "  Try(function() return io.output('o.txt'), io.type(io.output()) end)\n"
+        "  Try(function() return io.type(io.output('o.txt')), io.type(io.output()) end)\n"
         "end\n";
     const std::vector<std::string> plain = RunGame(script, false);
     EXPECT_EQ(RunGame(script, true), plain);
