@@ -19,9 +19,9 @@ const PaletteColor& AnsiColor(int ansi) {
     return kConsolePalette[console];
 }
 
-}  // namespace
-
-std::string JsonString(const std::string& text) {
+// `text` as a JSON string, quotes included: UTF-8 as it is, control
+// characters as escapes.
+std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
@@ -40,6 +40,8 @@ std::string JsonString(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
 std::string CastHeader(int width, int height, double idleLimitSeconds) {
     std::string palette;
     for (int ansi = 0; ansi < 16; ++ansi) {
@@ -56,5 +58,5 @@ std::string CastHeader(int width, int height, double idleLimitSeconds) {
 std::string CastOutput(double seconds, const std::string& bytes) {
     char time[32];
     std::snprintf(time, sizeof time, "%.6f", seconds);
-    return std::string("[") + time + ", \"o\", " + JsonString(bytes) + "]\n";
+    return std::string("[") + time + ", \"o\", " + Quoted(bytes) + "]\n";
 }

@@ -11,5 +11,3 @@
 std::string CastHeader(int width, int height, double idleLimitSeconds);
 // One output event: `bytes` (UTF-8) written `seconds` into the run.
 std::string CastOutput(double seconds, const std::string& bytes);
-// `text` as a JSON string, quotes included.
-std::string JsonString(const std::string& text);

@@ -9,6 +9,7 @@
 
 #include "platform/api/message_box.h"
 #include "record/run_tape.h"
+#include "script/call_wrapping.h"
 #include "script/recorded_files.h"
 
 // A wrapper calls the library's function as itself, in its own frame (its
@@ -27,8 +28,12 @@ using recording::ValueKind;
 // for it (in the panic handler too, out of memory) allocates nothing.
 const char kTapeKey = 0;
 
+// A value call's wrapper has two extras (see call_wrapping.h): the kind,
+// then the tape.
+constexpr int kExtras = 2;
+
 RunTape* TapeOf(lua_State* L) {
-    return static_cast<RunTape*>(lua_touserdata(L, lua_upvalueindex(3)));
+    return static_cast<RunTape*>(lua_touserdata(L, ExtraIndex(L, 2, kExtras)));
 }
 
 Value ValueAt(lua_State* L, int index, bool inTable) {
@@ -113,16 +118,14 @@ int PushRecorded(lua_State* L, const std::vector<Value>& values) {
     return static_cast<int>(values.size());
 }
 
-// Upvalues: 1 the library's function, 2 the kind (0: math.random's, by its
-// arguments), 3 the tape.
+// The kind 0 is math.random's, by its arguments.
 int RecordedCall(lua_State* L) {
-    const lua_CFunction original = lua_tocfunction(L, lua_upvalueindex(1));
-    ValueKind kind = static_cast<ValueKind>(lua_tointeger(L, lua_upvalueindex(2)));
+    ValueKind kind = static_cast<ValueKind>(lua_tointeger(L, ExtraIndex(L, 1, kExtras)));
     if (static_cast<int>(kind) == 0) {
         kind = lua_gettop(L) == 0 ? ValueKind::RandomFraction : ValueKind::RandomInteger;
     }
     RunTape* tape = TapeOf(L);
-    const int results = original(L);
+    const int results = CallOriginal(L, kExtras);
     const int first = lua_gettop(L) - results + 1;
     if (tape->Keeping()) {
         KeepResults(L, tape, kind, first, results);
@@ -147,14 +150,11 @@ void Wrap(lua_State* L, const char* library, const char* name, int kind, RunTape
         lua_pop(L, 2);
         return;
     }
-    lua_pushvalue(L, -1);  // +1 original, for its environment below
-    lua_pushinteger(L, kind);              // +1
-    lua_pushlightuserdata(L, tape);        // +1
-    lua_pushcclosure(L, RecordedCall, 3);  // -3, +1
-    lua_getfenv(L, -2);                    // +1 the original's environment
-    lua_setfenv(L, -2);                    // -1
-    lua_setfield(L, -3, name);             // -1
-    lua_pop(L, 2);                         // -1 original, -1 library
+    lua_pushinteger(L, kind);                 // +1
+    lua_pushlightuserdata(L, tape);           // +1
+    WrapCall(L, RecordedCall, kExtras);       // -2, the original replaced
+    lua_setfield(L, -2, name);                // -1
+    lua_pop(L, 1);                            // -1 library
 }
 
 }  // namespace

@@ -6,22 +6,21 @@
 #include <cstring>
 
 #include "record/run_tape.h"
+#include "script/call_wrapping.h"
 
 // Each wrapper notes the file and then calls the function it stands for as
-// itself, in its own frame, so that its messages and its use of upvalues
-// and environment read as before: upvalue 1 is the original's first
-// upvalue (LoadFile's Console), 2 the original, 3 the tape.
+// itself (see call_wrapping.h); its one extra is the tape.
 
 namespace {
 
 using recording::RunTape;
 
 RunTape* TapeOf(lua_State* L) {
-    return static_cast<RunTape*>(lua_touserdata(L, lua_upvalueindex(3)));
+    return static_cast<RunTape*>(lua_touserdata(L, ExtraIndex(L, 1, 1)));
 }
 
 int Original(lua_State* L) {
-    return lua_tocfunction(L, lua_upvalueindex(2))(L);
+    return CallOriginal(L, 1);
 }
 
 // Whether io.open's mode reads what the file held before.
@@ -67,17 +66,10 @@ int SearchAndNote(lua_State* L) {
 }
 
 // Replaces the C function at the top of the stack by `wrapper` standing
-// for it, with its environment; leaves the wrapper there instead.
+// for it; leaves the wrapper there instead.
 void WrapTop(lua_State* L, lua_CFunction wrapper, RunTape* tape) {
-    if (lua_getupvalue(L, -1, 1) == nullptr) {  // +1 its upvalue
-        lua_pushnil(L);                         // +1 or nil
-    }
-    lua_pushvalue(L, -2);                 // +1 original
-    lua_pushlightuserdata(L, tape);       // +1
-    lua_pushcclosure(L, wrapper, 3);      // -3, +1
-    lua_getfenv(L, -2);                   // +1 the original's environment
-    lua_setfenv(L, -2);                   // -1
-    lua_remove(L, -2);                    // -1 original
+    lua_pushlightuserdata(L, tape);  // +1
+    WrapCall(L, wrapper, 1);         // -1
 }
 
 // `table` is an absolute index or the globals' pseudo-index.

@@ -13,6 +13,9 @@
 #include "script/module_paths.h"
 #include "script/recorded_calls.h"
 #include "script/script_environment.h"
+#if !defined(__EMSCRIPTEN__)
+#include "script/written_files.h"
+#endif
 
 namespace {
 
@@ -54,6 +57,11 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     if (options.noteLoads) {
         NoteLoadedFiles(state);
     }
+#if !defined(__EMSCRIPTEN__)
+    if (options.noteWrites) {
+        NoteWrittenFiles(state);
+    }
+#endif
     if (options.tape != nullptr) {
         InstallRunTape(state, options.tape, kStartFile);
     }

@@ -76,6 +76,17 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
         {{"--check", "mygame"}, "--check plays a recording back: it needs --replay FILE"},
         {{"--headless", "--record", "a"}, "--headless plays a recording back: it needs --replay FILE"},
         {{"--png", "last.png"}, "pictures are made of a recorded run: --gif, --png and --cast need --record FILE or --replay FILE"},
+        {{"--pack"}, "--pack needs a word after it"},
+        {{"--pack", "linux", "g"}, "--pack makes 'web' or 'windows', not 'linux'"},
+        {{"--pack", "web"}, "--pack needs the game's folder"},
+        {{"--pack", "web", "g", "out", "more"}, "more than one place to pack to: 'out' and 'more'"},
+        {{"--pack", "web", "--watch", "g"}, "--watch runs a game; --pack makes a package of it: not both"},
+        {{"--pack", "windows", "--zip", "g"}, "--zip goes with --pack web"},
+        {{"--zip", "g"}, "--zip goes with --pack web"},
+        {{"--templates", "t", "g"}, "--templates goes with --pack"},
+        {{"g", "out"}, "more than one game folder: 'g' and 'out'"},
+        {{"--pack", "windows", "--attract", "run.rec", "g"}, "--attract goes with --pack web"},
+        {{"--pack", "web", "--record", "run.rec", "g"}, "--pack makes a package; --record and --replay run the game: not both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mistake);
@@ -114,11 +125,44 @@ TEST(CommandLine, RecordingsAndPicturesNameTheirFiles) {
     }
 }
 
+TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
+    struct Case {
+        std::vector<const char*> words;
+        const char* kind;
+        const char* gameDir;
+        const char* out;
+        bool zip;
+        bool trace;
+        const char* templates;
+        const char* attract;
+    };
+    const Case cases[] = {
+        {{"--pack", "web", "g"}, "web", "g", "", false, false, "", ""},
+        {{"--pack", "windows", "g", "out.zip"}, "windows", "g", "out.zip", false, false, "", ""},
+        {{"g", "site", "--pack", "web", "--zip", "--trace"}, "web", "g", "site", true, true, "", ""},
+        {{"--templates", "t", "--pack", "web", "--", "-g"}, "web", "-g", "", false, false, "t", ""},
+        {{"--pack", "web", "--attract", "run.rec", "g"}, "web", "g", "", false, false, "", "run.rec"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(c.words);
+        SCOPED_TRACE(parsed.mistake);
+        EXPECT_EQ(parsed.action, Action::Pack);
+        EXPECT_EQ(parsed.packKind, c.kind);
+        EXPECT_EQ(parsed.gameDir, c.gameDir);
+        EXPECT_EQ(parsed.packOut, c.out);
+        EXPECT_EQ(parsed.zip, c.zip);
+        EXPECT_EQ(parsed.trace, c.trace);
+        EXPECT_EQ(parsed.templates, c.templates);
+        EXPECT_EQ(parsed.attract, c.attract);
+    }
+}
+
 TEST(CommandLine, TheUsageNamesTheOptionsAndTheGuide) {
     const std::string usage = UsageText("/where/the/guide.md");
     EXPECT_EQ(usage.rfind("Usage: gridhost [OPTIONS] [GAME_DIR]\n", 0), 0u) << usage;
-    for (const char* option : {"--watch", "--trace", "--record", "--replay", "--headless", "--check", "--gif",
-                               "--png", "--cast", "--help", "--version"}) {
+    for (const char* option : {"--watch", "--trace", "-h, --help", "--version", "--pack web", "--pack windows",
+                               "--templates DIR", "--attract FILE", "--record FILE", "--replay FILE", "--headless",
+                               "--check", "--gif FILE", "--png FILE", "--cast FILE"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("FilesToLoad.lua"), std::string::npos);
