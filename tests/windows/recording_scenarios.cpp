@@ -37,7 +37,13 @@ void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outc
         return;
     }
     ExpectExit(child, 0, 30000, outcome);
-    const std::string said = ReadText(output);
+    // Under Wine the file may come to show its text a little after the
+    // program has ended.
+    std::string said = ReadText(output);
+    for (const ULONGLONG deadline = GetTickCount64() + 5000; said.empty() && GetTickCount64() < deadline;) {
+        Sleep(20);
+        said = ReadText(output);
+    }
     outcome.Expect(said.find("the replay matches the recording") != std::string::npos,
                    name + ": said " + Quoted(said));
 }
