@@ -39,13 +39,16 @@ pack "$work/games/strings" "$work/sites/strings"
 serve_sites "$work/sites"
 status=0
 node "$root/tests/web/browser_test.mjs" "$base" "$work/sites" || status=$?
-# The run the page kept plays back the same on POSIX; with
-# GRIDHOST_REMAKE_RECORDINGS=1 it becomes tests/record/recordings/web.rec.
+# The run the page kept plays back the same on POSIX, and the GIF the page
+# made of it is the one made here; with GRIDHOST_REMAKE_RECORDINGS=1 it
+# becomes tests/record/recordings/web.rec.
 kept="$work/sites/traveller/web-fresh.rec"
 if [ -f "$kept" ]; then
     cp -R "$root/tests/record/traveller" "$work/traveller"
-    (cd "$work/traveller" && "$gridhost" --replay "$kept" --headless --check </dev/null) ||
-        { echo "browser stage: the recording kept in the page does not replay on POSIX" >&2; status=1; }
+    (cd "$work/traveller" && "$gridhost" --replay "$kept" --headless --check </dev/null &&
+        "$gridhost" --replay ../sites/traveller/web-running.rec --headless --gif ../web-running.gif </dev/null &&
+        cmp ../web-running.gif ../sites/traveller/web-running.gif) ||
+        { echo "browser stage: the recording kept in the page does not replay on POSIX as it did there" >&2; status=1; }
     if [ "${GRIDHOST_REMAKE_RECORDINGS:-0}" = 1 ]; then
         cp "$kept" "$root/tests/record/recordings/web.rec"
     fi

@@ -90,7 +90,13 @@ if [ -f "$run/windows.rec" ]; then
     cp "$run/windows.rec" "$build/recordings/windows.rec"
     if [ -x "$root/build/gridhost" ]; then
         (cd "$run/scenarios/traveller" && "$root/build/gridhost" --replay "$run/windows.rec" --headless --check \
-            </dev/null) || { echo "wine stage: the recording made under Wine does not replay on POSIX" >&2; status=1; }
+            --gif "$run/posix.gif" --png "$run/posix.png" --cast "$run/posix.cast" </dev/null) ||
+            { echo "wine stage: the recording made under Wine does not replay on POSIX" >&2; status=1; }
+        # Its pictures, the same bytes on both.
+        for picture in gif png cast; do
+            cmp "$run/windows.$picture" "$run/posix.$picture" ||
+                { echo "wine stage: the $picture made under Wine differs from the one made here" >&2; status=1; }
+        done
     fi
     if [ "${GRIDHOST_REMAKE_RECORDINGS:-0}" = 1 ]; then
         cp "$run/windows.rec" "$root/tests/record/recordings/windows.rec"

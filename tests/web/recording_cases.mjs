@@ -2,7 +2,8 @@
 // POSIX and under Wine plays back in the page with --check (shown, and
 // headless); a run played in the page by mouse and keys is kept, downloaded
 // with its GIF by the page's own button, and plays back there too
-// (test-web.sh then plays it back on POSIX); and a site made with a
+// (test-web.sh then plays it back on POSIX, where its GIF comes out the
+// same bytes); and a site made with a
 // recording plays it on load until a visitor presses a key.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -82,6 +83,7 @@ Case("recordings: the page keeps a run played by mouse and keys, and downloads i
     Same(gif.subarray(0, 6).toString("latin1"), "GIF89a", "the downloaded GIF's signature");
     Check(gif[gif.length - 1] === 0x3b, "the GIF ends with its trailer");
     writeFileSync(join(sites, "traveller", "web-running.rec"), recording);
+    writeFileSync(join(sites, "traveller", "web-running.gif"), gif);
     await Tap(page, "Escape");
     await WaitEnded(page, 0);
     // The whole run, as kept at its end.

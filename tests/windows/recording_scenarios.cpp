@@ -26,12 +26,14 @@ bool WaitForFirstRow(ConsoleView& view, const std::string& text, Outcome& outcom
     return outcome.Expect(false, "the first row never said " + Quoted(text) + ": " + Quoted(row));
 }
 
-// A recording played back headless with --check in the traveller's folder.
-void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outcome& outcome) {
+// A recording played back headless with --check in the traveller's
+// folder, with `more` options.
+void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outcome& outcome,
+                         const std::wstring& more = L"") {
     static int count = 0;
     const std::wstring output = Join(paths.work, L"replay_" + std::to_wstring(++count) + L".txt");
     ChildProcess child(paths.program, Folder(paths, L"traveller"), nullptr, true,
-                       L"--replay " + recording + L" --headless --check", output);
+                       L"--replay " + recording + L" --headless --check" + more, output);
     const std::string name = Narrow(recording);
     if (!outcome.Expect(child.Started(), name + ": gridhost.exe could not be started")) {
         return;
@@ -76,7 +78,11 @@ void Recordings(const Paths& paths, Outcome& outcome) {
                     KeyRecord(VK_ESCAPE, false)});
         ExpectExit(child, 0, 15000, outcome);
     }
-    ExpectReplayMatches(paths, recording, outcome);
+    // Its pictures, which test-windows.sh compares with those the program
+    // makes on POSIX of the same recording.
+    ExpectReplayMatches(paths, recording, outcome,
+                        L" --gif " + Join(paths.work, L"windows.gif") + L" --png " + Join(paths.work, L"windows.png") +
+                            L" --cast " + Join(paths.work, L"windows.cast"));
     // Those made on the other platforms, beside the scenarios.
     for (const wchar_t* platform : {L"posix", L"web"}) {
         const std::wstring other = Join(Join(paths.work, L"recordings"), std::wstring(platform) + L".rec");
