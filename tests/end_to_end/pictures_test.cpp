@@ -106,8 +106,8 @@ TEST(Pictures, AGifAPngAndACastReadBackByOthers) {
         // Four pictures: the draw at 73 ms showed what the one at 40 did.
         "gif frames 4\n",
         "gif loop 0\n",
-        "gif palette 000000 000080 008000 008080 800000 800080 808000 c0c0c0 808080 0000ff 00ff00 00ffff "
-        "ff0000 ff00ff ffff00 ffffff\n",
+        ("gif palette 000000 000080 008000 008080 800000 800080 808000 c0c0c0 808080 0000ff 00ff00 00ffff "
+         "ff0000 ff00ff ffff00 ffffff\n"),
         // The five-second pause is two, the last picture stays a second.
         "gif durations 40 2000 100 1000\n",
         "png header 640 325 depth 4 colour type 3\n",
