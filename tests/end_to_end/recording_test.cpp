@@ -7,12 +7,14 @@
 // recordings of tests/record, made on each platform, replay here.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
 
 #include "tests/end_to_end/tmux_pane.h"
+#include "tests/end_to_end/tmux_program_run.h"
 
 namespace {
 
@@ -248,6 +250,28 @@ TEST(Recording, TheReadmePicturesAreTheExamplesAsTheyPlayNow) {
         EXPECT_TRUE(ReadFile(scratch.Path() + "/new.gif") == ReadFile(pictures + ".gif"))
             << "docs/pictures/" << example << ".gif is not what its recording makes now";
     }
+}
+
+// Shown in a terminal, a replay plays at the recorded pace: the pictures
+// come as they came, and it takes as long as the run did (or longer, on a
+// busy machine), with the terminal as it was afterwards.
+TEST(Recording, AReplayInTheTerminalShowsTheRunAtItsPace) {
+    ScratchDirectory scratch;
+    RunCommand("cp -R '" + SourceDir() + "/tests/record/traveller' '" + scratch.Path() + "/game'");
+    const std::string recording = SourceDir() + "/tests/record/recordings/posix.rec";
+    const Outcome headless = RunProgram(scratch.Path() + "/game", "--replay '" + recording + "' --headless --check");
+    const std::size_t comma = headless.said.find(" draws, ");
+    ASSERT_NE(comma, std::string::npos) << headless.said;
+    const double recordedSeconds = std::stod(headless.said.substr(comma + 8));
+    const auto start = std::chrono::steady_clock::now();
+    TmuxPane pane(scratch.Path() + "/game", GridhostProgram() + " --replay '" + recording + "'", 90, 30);
+    ASSERT_TRUE(pane.WaitForText("TRAVELLER"));
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+    ASSERT_TRUE(pane.WaitForExit(30000));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_GE(took.count(), recordedSeconds - 0.2);
+    EXPECT_EQ(pane.Modes(), kNormalModes);
 }
 
 }  // namespace
