@@ -16,15 +16,15 @@
 
 namespace {
 
-// Each Draw shows how many Updates came before it; one picture fills the
-// screen with seemingly random coloured characters (tables of the GIF's
+// Each Draw shows how many Updates came before it; the last picture fills
+// the screen with seemingly random coloured characters (tables of the GIF's
 // and PNG's compressors fill up and start again).
 constexpr char kGame[] = R"(
 local updates = 0
 function Update() updates = updates + 1 end
 function Draw()
   Clear()
-  if updates == 3 then
+  if updates == 5 then
     local n = 12345
     for y = 1, HEIGHT do for x = 1, WIDTH do
       n = (n * 1103515245 + 12345) % 2147483648
@@ -131,7 +131,6 @@ TEST(Pictures, AGifAPngAndACastReadBackByOthers) {
     terminal.Feed(CastOutput(ReadFile(scratch.Path() + "/run.cast")));
     EXPECT_EQ(terminal.Cell(0, 0).chars[0], static_cast<std::uint32_t>('U'));
     EXPECT_EQ(terminal.Cell(1, 0).chars[0], static_cast<std::uint32_t>('5'));
-    EXPECT_EQ(terminal.Cell(40, 12).chars[0], static_cast<std::uint32_t>(' '));
     const VTermScreenCell corner = terminal.Cell(79, 24);
     // A full block is written as a blank in its colour.
     EXPECT_TRUE(corner.chars[0] == 0x2588 || (corner.chars[0] == ' ' && VTERM_COLOR_IS_INDEXED(&corner.bg) &&
