@@ -223,6 +223,9 @@ TEST(Recording, TheTravellerRecordedHereReplaysHere) {
     }
 }
 
+// Each also reads as the guide describes it: a reader written from the
+// guide alone (tests/record/read_recording.py) finds the same draws, their
+// time and the files' digests.
 TEST(Recording, TheTravellerRecordedOnEachPlatformReplaysHere) {
     for (const char* platform : {"posix", "windows", "web"}) {
         SCOPED_TRACE(platform);
@@ -231,7 +234,17 @@ TEST(Recording, TheTravellerRecordedOnEachPlatformReplaysHere) {
         const std::string recording = SourceDir() + "/tests/record/recordings/" + platform + ".rec";
         const Outcome replayed = RunProgram(scratch.Path() + "/game", "--replay '" + recording + "' --headless --check");
         EXPECT_EQ(replayed.status, 0) << replayed.said;
-        EXPECT_NE(replayed.said.find("matches the recording"), std::string::npos) << replayed.said;
+        const std::size_t matches = replayed.said.find("matches the recording: ");
+        ASSERT_NE(matches, std::string::npos) << replayed.said;
+        // "N draws, T s" as the program counts them.
+        const std::string counted = replayed.said.substr(matches + 23, replayed.said.find(" s", matches) - matches - 23);
+        const std::string read = RunCommand("python3 '" + SourceDir() + "/tests/record/read_recording.py' '" +
+                                            scratch.Path() + "/game' '" + recording + "' 2>&1");
+        const std::string draws = counted.substr(0, counted.find(','));
+        const std::string seconds = counted.substr(counted.find(", ") + 2);
+        EXPECT_NE(read.find(draws + ", the last at " + seconds + " s, ended 0"), std::string::npos) << read;
+        EXPECT_EQ(read.find("changed"), std::string::npos) << read;
+        EXPECT_NE(read.find("file traveller.lua: the same"), std::string::npos) << read;
     }
 }
 
