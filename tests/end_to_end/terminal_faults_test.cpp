@@ -344,3 +344,35 @@ TEST_F(TerminalFaults, RunningOutOfMemoryIsReportedAndTheTerminalRestored) {
 }
 
 }  // namespace
+
+// A ceiling that cannot be read is said, on the terminal before the
+// picture, where it stays to read; one in the units people write is taken.
+TEST_F(TerminalFaults, AMemoryLimitThatIsNoSizeIsSaidAndOneWithAUnitIsTaken) {
+    // With a ceiling taken, a runaway list meets it at once; the others
+    // stop at once, since the default ceiling is far.
+    const char kRunaway[] = "function Draw() end\n"
+                            "function Update() local list while true do list = {list} end end\n";
+    const char kStop[] = "error('not enough memory, says the script', 0)\n";
+    const struct {
+        const char* value;
+        bool said;
+    } runs[] = {{"abc", true}, {"0", true}, {"-1", true}, {"16M", false}, {" 32mib ", false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.value);
+        WriteFile("FilesToLoad.lua", run.said ? kStop : kRunaway);
+        ChildOptions options;
+        const std::string variable = std::string("GRIDHOST_MEMORY_LIMIT=") + run.value;
+        options.extraEnvironment = variable;
+        PtyChild child(GridhostProgram(), scratch.Path(), options);
+        ASSERT_TRUE(child.WaitForOutput("not enough memory", 20000)) << child.Output();
+        const std::size_t said = child.Output().find("gridhost: GRIDHOST_MEMORY_LIMIT=\"" + std::string(run.value) +
+                                                     "\" is no size");
+        EXPECT_EQ(said != std::string::npos, run.said) << child.Output();
+        if (run.said) {
+            EXPECT_LT(said, child.Output().find(kEntered));
+            EXPECT_NE(child.Output().find("the ceiling stays at its default, ", said), std::string::npos);
+        }
+        child.Write("\r");
+        ASSERT_TRUE(child.WaitForExit(5000));
+    }
+}
