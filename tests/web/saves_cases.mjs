@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { Page, Sleep } from "./cdp.mjs";
 import {
-  base, sites, STEP, Check, Same, OpenGame, WaitFirstRow, WaitEnded, Tap, Case,
+  base, sites, STEP, Check, Same, OpenGame, WaitFirstRow, WaitEnded, Tap, Box, Case,
 } from "./browser_support.mjs";
 
 const SAVES_START = "note=none packaged=from the package log=none";
@@ -100,6 +100,40 @@ Case("saves: Forget saved files asks first, then starts again from the packaged 
   Same(await Stored(page), {}, "stored after forgetting");
   return page;
 });
+// Records put into the saves page's storage beside the page, as another
+// page of the site could: { key: text }.
+function Store(page, records) {
+  return page.Evaluate(`new Promise((resolve, reject) => {
+    const path = location.pathname;
+    const request = indexedDB.open("gridhost " + path.slice(0, path.lastIndexOf("/") + 1));
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction("files", "readwrite");
+      for (const [key, text] of Object.entries(${JSON.stringify(records)})) {
+        transaction.objectStore("files").put({ data: new TextEncoder().encode(text) }, key);
+      }
+      transaction.oncomplete = () => { request.result.close(); resolve(true); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  })`);
+}
+
+Case("saves: a stored key that leads out of the game's folder is not restored", async (browser) => {
+  const page = await OpenSaves(browser);
+  // The game loads ../shared/text.lua, packaged beside its folder.
+  const overwrite = "error('a stored file replaced the packaged one', 0)";
+  await Store(page, {
+    "../shared/text.lua": overwrite, "/../shared/text.lua": overwrite,
+    "note.txt/../../shared/text.lua": overwrite, "./note.txt": "count 9", "note.txt": "count 7",
+  });
+  await page.Reload();
+  await WaitFirstRow(page, "note=count 7 packaged=from the package log=none");
+  Same((await Box(page)).open, false, "a box open");
+  Same(page.errors.length, 0, "exceptions in the page");
+  await ForgetSaves(page);
+  return page;
+});
+
 // Storage the browser refuses (a private window, a blocked site) or that
 // is full, each as the browser reports it.
 const REFUSALS = [
