@@ -186,6 +186,27 @@ TEST(AuthorLoopTest, WatchNeverShowsTheShellBetweenRuns) {
     EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
 }
 
+// A game that runs out of memory with all of it kept: its box comes (the
+// hints find no room), and watching goes on.
+TEST(AuthorLoopTest, WatchGoesOnAfterAGameRanOutOfMemory) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", "function Update() end\nfunction Draw() while true do list = {list} end end\n");
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    options.extraEnvironment = "GRIDHOST_MEMORY_LIMIT=16";
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("not enough memory", 10000)) << child.Output();
+    EXPECT_EQ(child.Output().find("Lua panic!"), std::string::npos);
+    child.ReadFor(100);
+    child.Write("\r");
+    ASSERT_TRUE(child.WaitForOutput("Ctrl+C ends watching")) << child.Output();
+    WriteFile("FilesToLoad.lua", Game("fixed"));
+    ASSERT_TRUE(child.WaitForOutput("fixed ")) << "not run again after the save";
+    child.Write("\x1b");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
+}
+
 TEST(AuthorLoopTest, CtrlCEndsWatchingWhileItWaitsForASave) {
     ScratchDirectory scratch;
     WriteFile("FilesToLoad.lua", "error('at once', 0)\n");

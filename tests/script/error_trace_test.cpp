@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,37 @@ TEST(ErrorTrace, AStackOverflowKeepsItsMessageWithTheTracebackBelow) {
                          "\tFilesToLoad.lua:1: in function 'f'\n", 0), 0u) << text;
     // The middle of a deep stack is left out.
     EXPECT_NE(text.find("\n\t...\n"), std::string::npos);
+}
+
+// Running out of memory with everything kept alive: the hints (here also
+// the name of a missing Update, or a colour missed before) find no room,
+// and the box still comes with what did, as without the option, never a
+// panic.
+TEST(ErrorTrace, RunningOutOfMemoryIsStillALuaError) {
+    ScratchDirectory scratch;
+    setenv("GRIDHOST_MEMORY_LIMIT", "8", 1);
+    const struct {
+        const char* name;
+        const char* script;
+        const char* text;  // how the box's text begins
+    } cases[] = {
+        {"in Draw", "function Draw() while true do list = {list} end end\n", "not enough memory"},
+        {"a colour missed first", "local c = Colors.Whit\nfunction Draw() while true do list = {list} end end\n",
+         "not enough memory"},
+        {"in the start file", "while true do list = {list} end\n", "not enough memory"},
+        {"no Update, and no room left",
+         "function Draw() end\nlocal ok = pcall(function() while true do list = {list} end end)\n",
+         "attempt to call a nil value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptOptions options = Tracing();
+        options.noteLoads = true;
+        const std::string text = BoxOf(c.script, options);
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+        EXPECT_EQ(scripted::Recorded().boxes.at(0).caption, "Lua error!");
+    }
+    unsetenv("GRIDHOST_MEMORY_LIMIT");
 }
 
 TEST(LoadedFiles, EveryWayOfLoadingNotesItsPathOnceAndErrorsReadAsBefore) {
