@@ -1,6 +1,8 @@
 // Saves that outlive a reload, storage refused, and a site served by a
 // host that sends no isolation headers (the service worker adds them).
 import { spawn } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Page, Sleep } from "./cdp.mjs";
 import {
@@ -210,6 +212,54 @@ Case("any static host: without the headers the service worker adds them, on firs
   Same(await page.Evaluate("gridhostPage.isolation"), "headers", "isolated by");
   Same(await Loads(page), 1, "documents loaded with the headers");
   return page;
+});
+
+// A site at an origin's root, as a user's GitHub Pages site is, beside
+// another page of that origin that shows an image from elsewhere.
+const OTHER_PAGE = `<!DOCTYPE html><title>other</title>
+<img src="BASE/pixel.png" onload="document.title = 'img=loaded'" onerror="document.title = 'img=BLOCKED'">`;
+// A PNG of one pixel.
+const PIXEL = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=", "base64");
+
+async function OtherPage(browser, url) {
+  const page = await Page.Open(browser, url);
+  const title = await page.WaitFor(`document.title.startsWith("img=") && document.title`, "the image to load or fail");
+  const isolated = await page.Evaluate("window.crossOriginIsolated");
+  return { page, title, isolated };
+}
+
+Case("a site at an origin's root: the service worker touches no other page there, and goes with the site", async (browser) => {
+  const root = mkdtempSync(join(tmpdir(), "gridhost-root-site-"));
+  cpSync(join(sites, "life"), root, { recursive: true });
+  mkdirSync(join(root, "other"));
+  writeFileSync(join(root, "other", "index.html"), OTHER_PAGE.replace("BASE", base));
+  writeFileSync(join(sites, "pixel.png"), PIXEL);
+  const server = await PlainServer(root);
+  try {
+    const other = await OtherPage(browser, `${server.url}other/`);
+    Same([other.title, other.isolated], ["img=loaded", false], "the other page before the game");
+    await other.page.Close();
+    const game = await Page.Open(browser, server.url);
+    await game.WaitFor("window.gridhostPage && gridhostPage.pictures > 0", "a first picture");
+    Same(await game.Evaluate("gridhostPage.isolation"), "service worker", "isolated by");
+    const after = await OtherPage(browser, `${server.url}other/`);
+    Same([after.title, after.isolated], ["img=loaded", false], "the other page after the game");
+    Same(await after.page.Evaluate("navigator.serviceWorker.controller !== null"), true, "in the worker's scope");
+    await after.page.Close();
+    await game.Close();
+    // The game's site is taken away; its worker goes at the next visit of
+    // a page there.
+    for (const name of readdirSync(root)) if (name !== "other") rmSync(join(root, name), { recursive: true });
+    const gone = await OtherPage(browser, `${server.url}other/`);
+    Same(gone.title, "img=loaded", "the other page once the site is gone");
+    await gone.page.WaitFor(`navigator.serviceWorker.getRegistrations().then((all) => all.length === 0)`,
+      "the worker to unregister itself");
+    return gone.page;
+  } finally {
+    server.Stop();
+    rmSync(join(sites, "pixel.png"), { force: true });
+    rmSync(root, { recursive: true, force: true });
+  }
 });
 
 Case("a page opened from a file says what it lacks and why", async (browser) => {
