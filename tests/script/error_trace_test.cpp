@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "console/console.h"
@@ -249,6 +252,54 @@ TEST(LoadedFiles, EveryWayOfLoadingNotesItsPathOnceAndErrorsReadAsBefore) {
     lua_getfield(host.state, LUA_GLOBALSINDEX, "d");
     EXPECT_EQ(lua_tonumber(host.state, -1), 4);
     lua_pop(host.state, 1);
+}
+
+// A save that leaves a FIFO (or a device) where a script was would hold
+// the program in its opening for good: each way of loading refuses it as
+// a file it cannot open. Opening one would wait: the alarm ends the test
+// instead.
+TEST(LoadedFiles, WhatIsNoRegularFileIsRefusedByEveryWayOfLoading) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo("pipe.lua", 0600), 0);
+    WriteFile("lib/ok.lua", "return 'ok'\n");
+    const struct {
+        const char* how;
+        const char* script;
+        const char* text;
+    } cases[] = {
+        {"LoadFile", "LoadFile('pipe.lua')\n",
+         "FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (cannot open pipe.lua: not a regular file)"},
+        {"dofile", "dofile('pipe.lua')\n", "cannot open pipe.lua: not a regular file"},
+        {"loadfile", "local chunk, message = loadfile('pipe.lua') error(message, 0)\n",
+         "cannot open pipe.lua: not a regular file"},
+        {"loadfile of a device", "local chunk, message = loadfile('/dev/zero') error(message, 0)\n",
+         "cannot open /dev/zero: not a regular file"},
+        {"require", "require('pipe')\n",
+         "error loading module 'pipe' from file './pipe.lua':\n\tnot a regular file"},
+        // Found before the FIFO, in package.path's order: no error.
+        {"require of one found first",
+         "package.path = './lib/?.lua;./?.lua' error(require('ok'), 0)\n", "ok"},
+    };
+    alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScriptOptions options;
+        options.noteLoads = true;
+        EXPECT_EQ(BoxOf(c.script, options), c.text);
+    }
+    // The start file itself.
+    ASSERT_EQ(std::remove("FilesToLoad.lua"), 0);
+    ASSERT_EQ(mkfifo("FilesToLoad.lua", 0600), 0);
+    scripted::Reset();
+    {
+        Console console;
+        ScriptOptions options;
+        options.noteLoads = true;
+        ScriptHost host(console, options);
+        EXPECT_TRUE(host.failed);
+        EXPECT_EQ(OnlyBox(), "cannot open FilesToLoad.lua: not a regular file");
+    }
+    alarm(0);
 }
 
 }  // namespace
