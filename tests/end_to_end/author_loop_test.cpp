@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -202,6 +203,51 @@ TEST(AuthorLoopTest, WatchGoesOnAfterAGameRanOutOfMemory) {
     ASSERT_TRUE(child.WaitForOutput("Ctrl+C ends watching")) << child.Output();
     WriteFile("FilesToLoad.lua", Game("fixed"));
     ASSERT_TRUE(child.WaitForOutput("fixed ")) << "not run again after the save";
+    child.Write("\x1b");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
+}
+
+// Eight links of the folder to itself: the game starts at once, and saves
+// still count.
+TEST(AuthorLoopTest, WatchStartsBesideLinksThatLoop) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", Game("one"));
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_EQ(symlink(".", (scratch.Path() + "/l" + std::to_string(i)).c_str()), 0);
+    }
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("one ")) << "the game did not start";
+    const std::size_t from = child.Output().size();
+    WriteFile("FilesToLoad.lua", Game("two"));
+    ASSERT_TRUE(child.WaitForOutput("two", 5000, from));
+    child.Write("\x1b");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
+}
+
+// A save that leaves a FIFO where a file of the game was: refused, said in
+// the box, and watching goes on until a file is back.
+TEST(AuthorLoopTest, WatchRefusesAFifoInPlaceOfAFileAndWaits) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", "LoadFile('game.lua')\n");
+    WriteFile("game.lua", Game("one"));
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("one "));
+    ASSERT_EQ(std::remove("game.lua"), 0);
+    ASSERT_EQ(mkfifo("game.lua", 0600), 0);
+    ASSERT_TRUE(child.WaitForOutput("not a regular file")) << "held by the FIFO";
+    child.ReadFor(100);
+    child.Write("\r");
+    ASSERT_TRUE(child.WaitForOutput("Ctrl+C ends watching"));
+    const std::size_t from = child.Output().size();
+    ASSERT_EQ(std::remove("game.lua"), 0);
+    WriteFile("game.lua", Game("two"));
+    ASSERT_TRUE(child.WaitForOutput("two", 5000, from));
     child.Write("\x1b");
     ASSERT_TRUE(child.WaitForExit());
     EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
