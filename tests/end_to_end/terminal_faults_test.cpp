@@ -3,12 +3,15 @@
 // the process ends as it should and the terminal is as it was.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -188,6 +191,57 @@ TEST_F(TerminalFaults, KeptStandardOutputKeepsOnlyItsLastPart) {
     const std::size_t said = after.find(" bytes of earlier standard output dropped, the rest follows\r\n");
     ASSERT_NE(said, std::string::npos) << after.substr(0, 200);
     EXPECT_EQ(after.rfind("gridhost: ", said), after.find("gridhost: ")) << "said once";
+}
+
+// The room the file that keeps `pid`'s standard output takes (the memory
+// file, or the temporary one where there is none), in bytes; -1 if none
+// is found.
+long long KeptFileRoom(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (fds == nullptr) {
+        return -1;
+    }
+    long long room = -1;
+    while (const dirent* entry = readdir(fds)) {
+        const std::string path = folder + "/" + entry->d_name;
+        char target[256] = {};
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        struct stat info {};
+        if (length > 0 && std::string(target).find("gridhost-stdout") != std::string::npos &&
+            stat(path.c_str(), &info) == 0) {
+            room = static_cast<long long>(info.st_blocks) * 512;
+        }
+    }
+    closedir(fds);
+    return room;
+}
+
+// The bound holds while the script prints, not only when the frame loop
+// looks: one Update busy printing 100 MB, as `while true do print(x) end`
+// would for good, never keeps more than the bound and a little.
+TEST_F(TerminalFaults, KeptStandardOutputStaysBoundedWhileAScriptPrints) {
+    WriteFile("FilesToLoad.lua",
+              "local line = string.rep('x', 1000)\n"
+              "function Update()\n"
+              "  for i = 1, 100000 do print(i, line) end\n"
+              "  return true\n"
+              "end\n"
+              "function Draw() end\n");
+    PtyChild child(GridhostProgram(), scratch.Path(), ChildOptions());
+    ASSERT_TRUE(child.WaitForOutput(kEntered));
+    long long most = 0;
+    int looks = 0;
+    while (!child.WaitForExit(1)) {
+        most = std::max(most, KeptFileRoom(child.Pid()));
+        ++looks;
+    }
+    ASSERT_GT(looks, 10) << "over before it could be watched";
+    EXPECT_LE(most, (5LL << 20) + (256 << 10)) << "bytes kept at most, over " << looks << " looks";
+    EXPECT_EQ(child.Status(), 0);
+    const std::string after = child.Output().substr(child.Output().rfind(kLeft));
+    EXPECT_NE(after.find("\r\n100000\t" + std::string(1000, 'x') + "\r\n"), std::string::npos);
+    EXPECT_LT(after.size(), std::size_t{6} << 20);
 }
 
 struct Detached {

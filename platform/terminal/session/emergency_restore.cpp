@@ -67,72 +67,6 @@ void WriteAll(int fd, const char* data, std::size_t length) {
     }
 }
 
-namespace {
-
-// "gridhost: N bytes of earlier output dropped", without the C library's
-// formatting.
-void SayDropped(EmergencyRestore& restore, bool raw) {
-    char line[96];
-    const char before[] = "gridhost: ";
-    const char after[] = " bytes of earlier standard output dropped, the rest follows";
-    std::size_t length = 0;
-    for (const char* c = before; *c != '\0'; ++c) {
-        line[length++] = *c;
-    }
-    char digits[24];
-    int count = 0;
-    for (off_t value = restore.droppedBytes; value > 0 || count == 0; value /= 10) {
-        digits[count++] = static_cast<char>('0' + value % 10);
-    }
-    while (count > 0) {
-        line[length++] = digits[--count];
-    }
-    for (const char* c = after; *c != '\0'; ++c) {
-        line[length++] = *c;
-    }
-    if (raw) {
-        line[length++] = '\r';
-    }
-    line[length++] = '\n';
-    WriteAll(restore.terminalFd, line, length);
-    restore.droppedBytes = 0;
-}
-
-}  // namespace
-
-void ShowKeptOutput(EmergencyRestore& restore, bool raw) {
-    if (restore.captureFd < 0 || restore.terminalFd < 0) {
-        return;
-    }
-    if (restore.droppedBytes > 0) {
-        SayDropped(restore, raw);
-    }
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = pread(restore.captureFd, chunk, sizeof chunk, restore.shownUpTo);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return;
-        }
-        if (raw) {
-            std::size_t start = 0;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
-                if (chunk[i] == '\n') {
-                    WriteAll(restore.terminalFd, chunk + start, i - start);
-                    WriteAll(restore.terminalFd, "\r\n", 2);
-                    start = i + 1;
-                }
-            }
-            WriteAll(restore.terminalFd, chunk + start, static_cast<std::size_t>(got) - start);
-        } else {
-            WriteAll(restore.terminalFd, chunk, static_cast<std::size_t>(got));
-        }
-        restore.shownUpTo += got;
-    }
-}
-
 void DropInputInFlight(const EmergencyRestore& restore) {
     // In the background a read would stop the process instead.
     if (!restore.answersQueries || restore.inputFd < 0 || restore.terminalFd < 0 ||
@@ -184,5 +118,6 @@ void RestoreTerminalNow(EmergencyRestore& restore, bool dropInFlight) {
         // would otherwise read as typed text.
         tcsetattr(restore.inputFd, TCSAFLUSH, &restore.settings);
     }
-    ShowKeptOutput(restore, false);
+    KeptOutputHold hold(restore.kept);
+    ShowKeptOutput(restore.kept, restore.terminalFd, false);
 }

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include "platform/terminal/session/kept_output.h"
+
 struct EmergencyRestore {
     int terminalFd = -1;  // where the picture goes
     int inputFd = -1;     // whose settings were changed
@@ -16,9 +18,7 @@ struct EmergencyRestore {
     termios settings{};   // as they were before
     char leave[192] = {};
     volatile std::size_t leaveLength = 0;  // 0 while no mode of ours is on
-    int captureFd = -1;           // standard output's stand-in, or -1
-    off_t shownUpTo = 0;          // how much of it went to the terminal, or was dropped
-    off_t droppedBytes = 0;       // dropped and not yet said so
+    KeptOutput kept;      // standard output while the picture is shown
     volatile std::sig_atomic_t needed = 0;
     // The terminal answers device attributes: after leaving, it is asked
     // once more, so that what it sent before taking the leave in (key
@@ -44,11 +44,6 @@ void RestoreTerminalNow(EmergencyRestore& restore, bool dropInFlight);
 // of it may have stopped, its shell may have taken the terminal back and
 // would read the answer itself. Async-signal-safe.
 void DropInputInFlight(const EmergencyRestore& restore);
-
-// Copies the kept standard output not yet shown to the terminal; `raw`
-// says the terminal does not turn line feeds into new lines itself now.
-// Async-signal-safe.
-void ShowKeptOutput(EmergencyRestore& restore, bool raw);
 
 // Writes all of `data`, retrying short writes and interruptions; gives up
 // on any other error (a terminal that hung up). Async-signal-safe.

@@ -293,7 +293,6 @@ DWORD TerminalSession::WaitingInput() {
         return 0;
     }
     HandleSignals();
-    terminal->TrimKept();
     const std::size_t waiting = input.Poll();
     EndIfHungUp();
     TakeLateAnswers();

@@ -53,10 +53,6 @@ public:
     // Puts the terminal back now, before a stop of our own, dropping what
     // the terminal sent before it took that in.
     void RestoreNow();
-    // Keeps only the last part of the standard output not shown yet (see
-    // kKeptOutput), so that a script printing without end costs neither
-    // memory nor a long wait at the exit.
-    void TrimKept();
     // Writes `bytes` whole, not cut by a stop's restore.
     void Write(const std::string& bytes);
     TerminalSignals& Signals() { return *signals; }
