@@ -103,10 +103,14 @@ void DropInputInFlight(const EmergencyRestore& restore) {
 }
 
 void RestoreTerminalNow(EmergencyRestore& restore, bool dropInFlight) {
-    if (!restore.needed) {
+    if (restore.needed.exchange(0) == 0) {
         return;
     }
-    restore.needed = 0;
+    // The key relay begins no read from here on; one under way ends first
+    // (it reads only what is there, so at once), but never holds this long.
+    for (int waited = 0; restore.relayReading.load() != 0 && waited < 100; ++waited) {
+        poll(nullptr, 0, 1);
+    }
     if (restore.leaveLength > 0 && restore.terminalFd >= 0) {
         WriteAll(restore.terminalFd, restore.leave, restore.leaveLength);
         if (dropInFlight) {

@@ -4,6 +4,7 @@
 // output kept while the picture was shown.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <sys/types.h>
@@ -19,7 +20,12 @@ struct EmergencyRestore {
     char leave[192] = {};
     volatile std::size_t leaveLength = 0;  // 0 while no mode of ours is on
     KeptOutput kept;      // standard output while the picture is shown
-    volatile std::sig_atomic_t needed = 0;
+    // Set while modes of ours are on and no restore has begun; the key
+    // relay reads it too.
+    std::atomic<int> needed{0};
+    // The key relay is reading the terminal: a restore waits until it is
+    // done, so that no answer the restore reads for goes to the relay.
+    std::atomic<int> relayReading{0};
     // The terminal answers device attributes: after leaving, it is asked
     // once more, so that what it sent before taking the leave in (key
     // releases, mouse reports) can be read and dropped, not left to the
@@ -27,6 +33,8 @@ struct EmergencyRestore {
     volatile std::sig_atomic_t answersQueries = 0;
     volatile int answerWaitMs = 500;
 };
+
+static_assert(std::atomic<int>::is_always_lock_free, "signal handlers and the key relay share these");
 
 // How long to wait for an answer from a terminal whose answer at start took
 // `roundTripNs`: a few times that, within bounds.

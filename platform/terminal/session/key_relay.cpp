@@ -107,11 +107,20 @@ void KeyRelay::Run() {
         if ((wait[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;
         }
-        if (!TerminalRestorable()) {
-            continue;
+        // No restore begins while this reads, nor does this read while one
+        // runs; and only what is there now, which a restore finished in the
+        // meantime may have taken, so that the read never waits.
+        ssize_t got = -1;
+        int error = EAGAIN;
+        if (BeginTerminalRead()) {
+            pollfd still{terminalFd, POLLIN, 0};
+            if (poll(&still, 1, 0) > 0) {
+                got = read(terminalFd, chunk, sizeof chunk);
+                error = errno;
+            }
+            EndTerminalRead();
         }
-        const ssize_t got = read(terminalFd, chunk, sizeof chunk);
-        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        if (got == 0 || (got < 0 && error != EINTR && error != EAGAIN)) {
             break;  // the terminal is gone
         }
         if (got < 0) {

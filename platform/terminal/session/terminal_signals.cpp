@@ -1,5 +1,6 @@
 #include "platform/terminal/session/terminal_signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -10,20 +11,25 @@
 
 namespace {
 
-// What the handlers reach: signal handlers can reach nothing else.
+// What the handlers reach: signal handlers can reach nothing else. What
+// the key relay's thread reaches too is atomic, and lock-free.
 struct SignalState {
-    bool installed = false;
-    EmergencyRestore* restore = nullptr;
+    std::atomic<bool> installed{false};
+    std::atomic<EmergencyRestore*> restore{nullptr};
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t resumed = 0;
+    // Continues seen, counted: a stop whose restore one overtook is over.
+    std::atomic<int> continues{0};
     PHANDLER_ROUTINE volatile routine = nullptr;
     // Ctrl+Z read by the key relay: the handler stops the whole
     // foreground job once the terminal is back.
-    volatile std::sig_atomic_t stopForeground = 0;
+    std::atomic<int> stopForeground{0};
     pthread_t mainThread{};
     int wakeRead = -1;
     int wakeWrite = -1;
 };
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<EmergencyRestore*>::is_always_lock_free,
+              "the key relay and the signal handlers share these");
 SignalState state;
 
 const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
@@ -67,8 +73,9 @@ void Wake() {
 }
 
 void RestoreNow(bool dropInFlight) {
-    if (state.restore != nullptr) {
-        RestoreTerminalNow(*state.restore, dropInFlight);
+    EmergencyRestore* restore = state.restore.load();
+    if (restore != nullptr) {
+        RestoreTerminalNow(*restore, dropInFlight);
     }
 }
 
@@ -117,14 +124,15 @@ void OnFatal(int signal) {
 
 void OnStop(int) {
     const int saved = errno;
+    const int continuesBefore = state.continues.load();
+    EmergencyRestore* restore = state.restore.load();
     bool sent = false;
-    if (state.stopForeground != 0 && state.restore != nullptr) {
+    if (state.stopForeground.exchange(0) != 0 && restore != nullptr) {
         // Ctrl+Z read by the key relay: nothing of the job has stopped
         // yet, so the terminal may still be asked; then the whole job stops,
         // this process as well (blocked here, it stops once unblocked).
-        state.stopForeground = 0;
         RestoreNow(true);
-        const pid_t group = tcgetpgrp(state.restore->inputFd);
+        const pid_t group = tcgetpgrp(restore->inputFd);
         sent = group > 0 && killpg(group, SIGTSTP) == 0;
     } else {
         // The rest of the job may have stopped already (a wrapper script
@@ -133,10 +141,21 @@ void OnStop(int) {
         // what is in flight before it stops the job (TerminalSession).
         RestoreNow(false);
     }
-    if (sent) {
-        ResetAndUnblock(SIGTSTP);  // stops here until continued
+    if (!sent) {
+        raise(SIGTSTP);  // pending: blocked while this runs
+    }
+    if (state.continues.load() != continuesBefore) {
+        // Continued while the terminal was put back (kill -TSTP, kill -CONT
+        // at once): that continue is spent already, so the stop must not
+        // come. Ignoring the signal drops the one pending.
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGTSTP, &ignore, nullptr);
     } else {
-        DefaultAction(SIGTSTP);
+        // Stops here until continued. A continue from now on drops the
+        // pending stop itself, as the system does with every stop signal.
+        ResetAndUnblock(SIGTSTP);
     }
     struct sigaction action{};
     action.sa_handler = OnStop;
@@ -149,6 +168,7 @@ void OnStop(int) {
 
 void OnContinue(int) {
     // Also after a stop we did not see (SIGSTOP): set everything up again.
+    state.continues.fetch_add(1);
     state.resumed = 1;
     Wake();
 }
@@ -215,12 +235,12 @@ bool TakeFlag(volatile std::sig_atomic_t& flag) {
 
 }  // namespace
 
-TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.installed) {
+TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.installed.load()) {
     if (!installed) {
         return;
     }
-    state.installed = true;
-    state.restore = &restore;
+    state.installed.store(true);
+    state.restore.store(&restore);
     state.mainThread = pthread_self();
     int fds[2];
     if (OpenNonBlockingPipe(fds)) {
@@ -276,8 +296,8 @@ TerminalSignals::~TerminalSignals() {
     close(state.wakeWrite);
     state.wakeRead = -1;
     state.wakeWrite = -1;
-    state.restore = nullptr;
-    state.installed = false;
+    state.restore.store(nullptr);
+    state.installed.store(false);
 }
 
 int TerminalSignals::WakeFd() const {
@@ -327,15 +347,38 @@ void SignalForeground(int fd, int signal) {
 }
 
 bool TerminalRestorable() {
-    const EmergencyRestore* restore = state.restore;
-    return restore != nullptr && restore->needed != 0;
+    const EmergencyRestore* restore = state.restore.load();
+    return restore != nullptr && restore->needed.load() != 0;
+}
+
+bool BeginTerminalRead() {
+    EmergencyRestore* restore = state.restore.load();
+    if (restore == nullptr) {
+        return false;
+    }
+    // Said before `needed` is looked at, as a restore clears `needed` before
+    // it looks at this: either the restore waits for this read, or this
+    // read sees the restore and does not begin.
+    restore->relayReading.store(1);
+    if (restore->needed.load() == 0) {
+        restore->relayReading.store(0);
+        return false;
+    }
+    return true;
+}
+
+void EndTerminalRead() {
+    EmergencyRestore* restore = state.restore.load();
+    if (restore != nullptr) {
+        restore->relayReading.store(0);
+    }
 }
 
 void StopForegroundAfterRestore() {
-    if (!state.installed) {
+    if (!state.installed.load()) {
         return;
     }
-    state.stopForeground = 1;
+    state.stopForeground.store(1);
     pthread_kill(state.mainThread, SIGTSTP);
 }
 
