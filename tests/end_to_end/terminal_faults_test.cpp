@@ -351,11 +351,11 @@ TEST_F(TerminalFaults, WithoutATerminalTheRunStillEndsAndReports) {
 }
 
 // Memory runs out for real: a limit on the child's address space, which
-// the state's ceiling follows. AddressSanitizer needs the address space for
-// itself: there the ceiling is set instead.
+// the state's ceiling follows. The sanitizers need the address space for
+// themselves: there the ceiling is set instead.
 ChildOptions WithLittleMemory() {
     ChildOptions options;
-#ifdef GRIDHOST_ASAN
+#if defined(GRIDHOST_ASAN) || defined(GRIDHOST_TSAN)
     options.extraEnvironment = "GRIDHOST_MEMORY_LIMIT=256";
 #else
     options.addressSpaceBytes = 1L << 30;
