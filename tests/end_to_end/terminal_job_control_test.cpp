@@ -162,6 +162,9 @@ TEST(TerminalQueriesTest, CtrlZThroughAWrapperAsksNothingOnceTheShellMayRead) {
     terminal.Write(kDeviceAnswer);  // no keyboard protocol: Ctrl+Z is a byte
     ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
     terminal.ReadFor(100);
+    // The mouse moves just before: more of its reports may be on their way.
+    terminal.Write("\x1b[<35;10;5M");
+    terminal.ReadFor(50);
     std::size_t mark = terminal.Output().size();
     terminal.Write("\x1a");
     // Asked while the whole job still runs; answered a link delay later.

@@ -36,8 +36,14 @@ void SignalJob(int fd, int signal) {
 
 }  // namespace
 
-KeyRelay::KeyRelay(int terminalFd, int suspendByte)
-    : terminalFd(terminalFd), suspendByte(suspendByte), pipeRead(-1), pipeWrite(-1), stopRead(-1), stopWrite(-1) {
+KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
+    : terminalFd(terminalFd),
+      suspendByte(suspendByte),
+      restore(restore),
+      pipeRead(-1),
+      pipeWrite(-1),
+      stopRead(-1),
+      stopWrite(-1) {
     int relay[2];
     int stop[2];
     if (!OpenNonBlockingPipe(relay)) {
@@ -76,6 +82,7 @@ void KeyRelay::Run() {
     decoder.exactKeys = true;
     decoder.suspendByte = suspendByte;
     std::vector<INPUT_RECORD> ignored;
+    ReplyScanner replies;
     std::string pending;
     std::int64_t quietUntil = 0;
     char chunk[4096];
@@ -126,6 +133,7 @@ void KeyRelay::Run() {
         if (got < 0) {
             continue;
         }
+        NoteTerminalBytes(restore, replies, chunk, static_cast<std::size_t>(got));
         pending.append(chunk, static_cast<std::size_t>(got));
         decoder.Decode(chunk, static_cast<std::size_t>(got), MonotonicNanoseconds(), ignored);
         ignored.clear();

@@ -26,7 +26,7 @@ TerminalState::~TerminalState() {
     Finish();
 }
 
-void TerminalState::Apply(bool settings, const char* first) {
+void TerminalState::Apply(bool settings, const char* question) {
     SignalBlock block;
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
@@ -36,7 +36,10 @@ void TerminalState::Apply(bool settings, const char* first) {
         restore.haveSettings = true;
     }
     if (entered) {
-        Write(first + ModesOn(true, kitty));
+        if (*question != '\0') {
+            NoteQuestions(restore, 1);
+        }
+        Write(question + ModesOn(true, kitty));
     }
 }
 
@@ -45,20 +48,22 @@ void TerminalState::MakeRaw(bool signalKeys) {
     Apply(true, "");
 }
 
-bool TerminalState::Enter(const char* afterKept) {
+bool TerminalState::Enter(const char* question) {
     const bool shown = ShowKept();
     entered = true;
     PrepareLeave();
-    Apply(false, shown ? afterKept : "");
+    Apply(false, shown ? question : "");
     return shown;
 }
 
-void TerminalState::Resume(const char* first) {
-    Apply(rawApplied, first);
+void TerminalState::Resume(const char* question) {
+    restore.unanswered.store(0);
+    Apply(rawApplied, question);
 }
 
 void TerminalState::UseKitty() {
     kitty = true;
+    restore.keyReports.store(1);
     if (entered) {
         PrepareLeave();
         Write(ModesOn(false, true));
