@@ -116,9 +116,10 @@ void RestoreTerminalNow(EmergencyRestore& restore, bool dropInFlight) {
     }
     if (restore.leaveLength > 0 && restore.terminalFd >= 0) {
         WriteAll(restore.terminalFd, restore.leave, restore.leaveLength);
-        if (dropInFlight) {
-            DropInputInFlight(restore);
-        }
+    }
+    // Also before the picture was shown: the start's answers may be coming.
+    if (dropInFlight) {
+        DropInputInFlight(restore);
     }
     if (restore.haveSettings) {
         // Flushing drops mouse reports still on their way, which the shell

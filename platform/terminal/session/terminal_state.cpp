@@ -140,6 +140,8 @@ void TerminalState::Finish() {
         SignalBlock block;
         if (entered) {
             WriteLeave();
+        } else {
+            DropInputInFlight(restore);  // the start's answers may be coming
         }
         if (rawApplied) {
             tcsetattr(inputFd, TCSAFLUSH, &restore.settings);
