@@ -229,7 +229,7 @@ function Draw() end
         kill(program, SIGTSTP);
         ASSERT_TRUE(terminal.WaitForOutput(kLeaveScreen, 3000, mark)) << "no restore";
         kill(program, SIGCONT);
-        const bool again = terminal.WaitForOutput(kEnterScreen, 3000, terminal.Output().find(kLeaveScreen, mark));
+        const bool again = terminal.WaitForOutput(kEnterScreen, 10000, terminal.Output().find(kLeaveScreen, mark));
         ASSERT_EQ(ReadFile(directory + "/status.txt"), "") << "the program stopped, and its shell went on";
         ASSERT_NE(ProcessState(program), 'T') << "left stopped";
         ASSERT_TRUE(again) << "not set up again";

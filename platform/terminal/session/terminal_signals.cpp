@@ -18,8 +18,6 @@ struct SignalState {
     std::atomic<EmergencyRestore*> restore{nullptr};
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t resumed = 0;
-    // Continues seen, counted: a stop whose restore one overtook is over.
-    std::atomic<int> continues{0};
     PHANDLER_ROUTINE volatile routine = nullptr;
     // Ctrl+Z read by the key relay: the handler stops the whole
     // foreground job once the terminal is back.
@@ -122,44 +120,47 @@ void OnFatal(int signal) {
     DefaultAction(signal);
 }
 
+bool Pending(int signal) {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
+
+// Runs with SIGCONT blocked, so that a continue that comes meanwhile waits
+// where it can be seen: kill -TSTP and kill -CONT at once, the continue
+// landing while the terminal is put back. That continue is spent before the
+// stop, which then must not come, or nothing would continue it.
 void OnStop(int) {
     const int saved = errno;
-    const int continuesBefore = state.continues.load();
     EmergencyRestore* restore = state.restore.load();
-    bool sent = false;
-    if (state.stopForeground.exchange(0) != 0 && restore != nullptr) {
-        // Ctrl+Z read by the key relay: nothing of the job has stopped
-        // yet, so the terminal may still be asked; then the whole job stops,
-        // this process as well (blocked here, it stops once unblocked).
-        RestoreNow(true);
-        const pid_t group = tcgetpgrp(restore->inputFd);
-        sent = group > 0 && killpg(group, SIGTSTP) == 0;
-    } else {
-        // The rest of the job may have stopped already (a wrapper script
-        // stops at once), and its shell then takes the terminal back:
-        // nothing may be asked or read now. Ctrl+Z, read as a byte, drops
-        // what is in flight before it stops the job (TerminalSession).
-        RestoreNow(false);
+    const bool relayed = state.stopForeground.exchange(0) != 0 && restore != nullptr;
+    // Relayed Ctrl+Z: nothing of the job has stopped yet, so the terminal
+    // may still be asked. Otherwise the rest of the job may have stopped
+    // already (a wrapper script stops at once), and its shell then takes the
+    // terminal back: nothing may be asked or read now. Ctrl+Z, read as a
+    // byte, drops what is in flight before it stops the job
+    // (TerminalSession).
+    RestoreNow(relayed);
+    // Checked before the stop is made: making it drops a continue waiting.
+    bool stop = !Pending(SIGCONT);
+    if (stop) {
+        // The whole job for a relayed Ctrl+Z, this process as well; the
+        // signal waits here, blocked while this runs.
+        const pid_t group = relayed ? tcgetpgrp(restore->inputFd) : -1;
+        if (group <= 0 || killpg(group, SIGTSTP) != 0) {
+            raise(SIGTSTP);
+        }
+        // A continue from now on drops the waiting stop itself, as the
+        // system does with every stop signal.
+        stop = Pending(SIGTSTP);
     }
-    if (!sent) {
-        raise(SIGTSTP);  // pending: blocked while this runs
-    }
-    if (state.continues.load() != continuesBefore) {
-        // Continued while the terminal was put back (kill -TSTP, kill -CONT
-        // at once): that continue is spent already, so the stop must not
-        // come. Ignoring the signal drops the one pending.
-        struct sigaction ignore{};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGTSTP, &ignore, nullptr);
-    } else {
-        // Stops here until continued. A continue from now on drops the
-        // pending stop itself, as the system does with every stop signal.
-        ResetAndUnblock(SIGTSTP);
+    if (stop) {
+        ResetAndUnblock(SIGTSTP);  // stops here until continued
     }
     struct sigaction action{};
     action.sa_handler = OnStop;
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGCONT);
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &action, nullptr);
     state.resumed = 1;
     Wake();
@@ -168,7 +169,6 @@ void OnStop(int) {
 
 void OnContinue(int) {
     // Also after a stop we did not see (SIGSTOP): set everything up again.
-    state.continues.fetch_add(1);
     state.resumed = 1;
     Wake();
 }
@@ -183,13 +183,17 @@ void OnResize(int) {
 alignas(16) char crashStack[64 * 1024];
 stack_t previousStack;
 
-void Install(int signal, void (*handler)(int), int flags = 0) {
+// `blocked`, if not 0, waits while the handler runs.
+void Install(int signal, void (*handler)(int), int flags = 0, int blocked = 0) {
     if (replacedCount == kMostReplaced) {
         return;  // more signals than any system has
     }
     struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    if (blocked != 0) {
+        sigaddset(&action.sa_mask, blocked);
+    }
     action.sa_flags = SA_RESTART | flags;
     Replaced& slot = replaced[replacedCount];
     if (sigaction(signal, &action, &slot.action) == 0) {
@@ -265,7 +269,7 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.i
         InstallUnlessIgnored(signal);
     }
 #endif
-    Install(SIGTSTP, OnStop);
+    Install(SIGTSTP, OnStop, 0, SIGCONT);
     Install(SIGCONT, OnContinue);
     Install(SIGWINCH, OnResize);
 }
