@@ -11,14 +11,13 @@
 // cached.
 "use strict";
 
-// What scripts/package-web.sh writes into the folder, by name; the folder's
+// What `gridhost --pack web` writes into the folder, by name; the folder's
 // own address is its index.html.
 const OWN_FILES = new Set([
-  "", "index.html", "game.js", "game.data", "game-data.js",
-  "gridhost.js", "gridhost.worker.js", "gridhost.wasm",
+  "", "index.html", "game.js", "game.data", "gridhost.js", "gridhost.worker.js", "gridhost.wasm",
 ]);
-// The page's own scripts and style.
-const OWN_PAGE_FILE = /^gridhost-[a-z]+\.(js|css)$/;
+// The page's own scripts and style, and the game's icon.
+const OWN_PAGE_FILE = /^(gridhost-[a-z]+\.(js|css)|game-icon\.[a-z]+)$/;
 
 function Own(url) {
   const scope = new URL(self.registration.scope);
