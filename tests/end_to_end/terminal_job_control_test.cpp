@@ -138,15 +138,14 @@ TEST(TerminalQueriesTest, AnswersToAProgramThatEndsBeforeTheyComeAreNotLeftToThe
                       directory, QueriesTerminal(directory));
     ASSERT_TRUE(terminal.WaitForOutput(kQuery));
     const std::size_t asked = terminal.Output().find(kQuery) + sizeof kQuery - 1;
-    // The answers cross a link slower than the script's one update.
+    // The answers cross a link slower than the script's one update: the
+    // way out waits for them, and asks nothing more, as nothing else of
+    // the terminal's can be on its way.
     terminal.ReadFor(80);
     terminal.Write(kKittyAnswer);
-    // Asked once more on the way out, for what was in flight.
-    if (terminal.WaitForOutput("\x1b[c", 3000, asked)) {
-        terminal.Write(kDeviceAnswer);
-    }
     ASSERT_TRUE(WaitForFile(terminal, directory + "/done.txt", "done\n"));
     EXPECT_EQ(ReadFile(directory + "/left.txt"), "");
+    EXPECT_EQ(terminal.Output().find("\x1b[c", asked), std::string::npos);
 }
 
 TEST(TerminalQueriesTest, CtrlZThroughAWrapperAsksNothingOnceTheShellMayRead) {
