@@ -54,18 +54,31 @@ TEST_F(TerminalFaults, HangingUpEndsTheProcessAndLeavesNothing) {
     } runs[] = {
         {"while drawing", kForever, kEntered},
         {"while a box waits", "function Draw() end function Update() error('wait here', 0) end", "wait here"},
+        // Reading nothing, and with no signal (or one held, as under
+        // ThreadSanitizer), only the terminal's end itself can end these.
+        {"while a script is busy",
+         "local n = 0 function Draw() end function Update() n = n + 1 if n > 2 then while true do end end end",
+         kEntered},
+        {"while the start file is busy", "while true do end", "\x1b[c"},
     };
     for (const auto& run : runs) {
         WriteFile("FilesToLoad.lua", run.script);
-        for (const bool ignoreHangUp : {false, true}) {
-            SCOPED_TRACE(std::string(run.when) + (ignoreHangUp ? ", SIGHUP ignored" : ", SIGHUP as inherited"));
+        // The hang-up's signal as inherited, ignored, or kept by a shell
+        // around the program, which then gets none.
+        for (const int variant : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(run.when) + (variant == 0   ? ", SIGHUP as inherited"
+                                                  : variant == 1 ? ", SIGHUP ignored"
+                                                                 : ", SIGHUP kept by the shell"));
             ChildOptions options;
-            options.ignoreHangUp = ignoreHangUp;
+            options.ignoreHangUp = variant == 1;
+            if (variant == 2) {
+                options.launcher = {"/bin/sh", "-c", "trap : HUP; \"$0\""};
+            }
             PtyChild child(GridhostProgram(), scratch.Path(), options);
             ASSERT_TRUE(child.WaitForOutput(run.waitFor)) << child.Output();
             child.ReadFor(200);
             child.HangUp();
-            ASSERT_TRUE(child.WaitForExit(3000)) << "still running after the hang-up";
+            ASSERT_TRUE(child.WaitForExit(5000)) << "still running after the hang-up";
             usleep(100 * 1000);
             EXPECT_FALSE(child.AnythingLeft());
         }

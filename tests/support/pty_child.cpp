@@ -84,6 +84,8 @@ PtyChild::PtyChild(const std::string& program, const std::string& directory, con
 
 PtyChild::~PtyChild() {
     if (!ended && pid > 0) {
+        // Its whole group: a program under a launcher (a shell) as well.
+        kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }

@@ -20,6 +20,7 @@ TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
     restore.settings = before;
     capture = std::make_unique<StdoutCapture>(restore.kept);
     signals = std::make_unique<TerminalSignals>(restore);
+    hangUpWatch = std::make_unique<HangUpWatch>(inputFd);
 }
 
 TerminalState::~TerminalState() {
@@ -153,6 +154,7 @@ void TerminalState::Finish() {
         KeptOutputHold hold(restore.kept);
         ShowKeptOutput(restore.kept, terminalFd, false);
     }
+    hangUpWatch.reset();
     capture.reset();
     signals.reset();
     close(terminalFd);

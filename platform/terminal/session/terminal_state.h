@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/hang_up_watch.h"
 #include "platform/terminal/session/stdout_capture.h"
 #include "platform/terminal/session/terminal_signals.h"
 
@@ -88,4 +89,5 @@ private:
     EmergencyRestore restore;
     std::unique_ptr<StdoutCapture> capture;
     std::unique_ptr<TerminalSignals> signals;
+    std::unique_ptr<HangUpWatch> hangUpWatch;
 };
