@@ -6,7 +6,8 @@
 #                           targets of tests/fuzz (clang only).
 #   -DGRIDHOST_THREAD_SANITIZE=ON  ThreadSanitizer: the threads beside the
 #                           program's own (the key relay, standard output's
-#                           copier) and the signal handlers; any report ends
+#                           copier, the hang-up watch) and the signal
+#                           handlers; any report ends
 #                           the process with a failure (TSAN_OPTIONS, as
 #                           scripts/test-thread-sanitizer.sh sets them).
 #

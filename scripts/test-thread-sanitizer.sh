@@ -2,7 +2,8 @@
 # Builds the program and its tests in terminals with ThreadSanitizer (clang,
 # Lua included) in build-tsan/ and runs those tests there (the presets
 # "thread-sanitizer"): the program's own thread, its signal handlers, the
-# key relay thread and standard output's copier all meet in them. Every
+# key relay thread, standard output's copier and the hang-up watch all meet
+# in them. Every
 # process writes its reports to build-tsan/reports/, so a race fails the
 # stage even in a run whose test did not look at how it ended.
 set -eu
