@@ -62,7 +62,8 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     }
 #endif
     const int handler = Handler();
-    int status = luaL_loadfile(state, kStartFile);
+    const bool refused = options.noteLoads && RefuseUnlikeAFile(state, kStartFile);
+    const int status = refused ? LUA_ERRFILE : luaL_loadfile(state, kStartFile);
     if (status != 0) {
         ReportScriptError(nullptr);
     } else if (Call(0, 0, handler, nullptr) == 0 && handler != 0) {

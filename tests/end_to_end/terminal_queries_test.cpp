@@ -73,12 +73,16 @@ TEST(TerminalQueriesTest, OnASlowLinkTheAnswerOnTheWayOutIsWaitedForAsLongAsAtSt
     PtyChild terminal(ShellScript(directory, "@\n" + ReadLeftInto("left.txt") + "echo done > done.txt\n"),
                       directory, QueriesTerminal(directory));
     // A link with a 400 ms round trip: the answer at start comes that late,
-    // the one on the way out 700 ms after the question.
+    // the one on the way out 700 ms after the question. The mouse moves
+    // just before the end, so that more of its reports may be on their way:
+    // the question marks their end.
     ASSERT_TRUE(terminal.WaitForOutput(kQuery));
     terminal.ReadFor(400);
     terminal.Write(kDeviceAnswer);
     ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
     terminal.ReadFor(100);
+    terminal.Write("\x1b[<35;10;5M");
+    terminal.ReadFor(50);
     const std::size_t mark = terminal.Output().size();
     terminal.Write("\x1b");
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[c", 3000, mark));
