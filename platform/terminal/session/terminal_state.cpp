@@ -24,6 +24,7 @@ TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
       rawApplied(false),
       entered(false),
       kitty(false),
+      everyKey(false),
       finished(false),
       raw(before) {
     restore.terminalFd = terminalFd;
@@ -48,7 +49,7 @@ void TerminalState::Apply(bool settings, const char* first) {
         restore.haveSettings = true;
     }
     if (entered) {
-        Write(first + ModesOn(true, kitty));
+        Write(first + ModesOn(true, kitty, everyKey));
     }
 }
 
@@ -73,7 +74,14 @@ void TerminalState::UseKitty() {
     kitty = true;
     if (entered) {
         PrepareLeave();
-        Write(ModesOn(false, true));
+        Write(ModesOn(false, true, everyKey));
+    }
+}
+
+void TerminalState::ReportEveryKey() {
+    everyKey = true;
+    if (entered && kitty) {
+        Write(KittyEveryKeyNow());
     }
 }
 

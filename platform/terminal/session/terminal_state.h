@@ -37,6 +37,9 @@ public:
     // The keyboard protocol from now on, pushed at once when entered.
     void UseKitty();
     bool Kitty() const { return kitty; }
+    // Every key's text as well, for a game that reads them all (kitty
+    // alone can tell): asked for at once when entered.
+    void ReportEveryKey();
     // The terminal answers queries, within `waitMs` on the way out: see
     // EmergencyRestore::answersQueries.
     void SetAnswersQueries(int waitMs) {
@@ -78,6 +81,7 @@ private:
     bool rawApplied;
     bool entered;
     bool kitty;
+    bool everyKey;
     bool finished;
     termios raw;
     EmergencyRestore restore;
