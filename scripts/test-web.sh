@@ -14,7 +14,9 @@ for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
     [ -f "$game/FilesToLoad.lua" ] || continue
     GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$game" "$work/sites/$(basename "$game")" >/dev/null
 done
-# The string library's suite, shared with the other platforms' tests.
+# The keys probe and the string library's suite, shared with the other
+# platforms' tests.
+GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/tests/support/games/keys" "$work/sites/keys" >/dev/null
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$work/games/strings" "$work/sites/strings" >/dev/null
