@@ -25,6 +25,22 @@ async function WaitRows(page, expected, what) {
 const Counts = (up, down, left, right, space, a) =>
   `up=${up} down=${down} left=${left} right=${right} space=${space} a=${a}`;
 
+// Whether the page kept each key's default action from the browser, by code.
+async function DefaultsPrevented(page, keys) {
+  const seen = page.Evaluate(`new Promise((resolve) => {
+    const seen = {};
+    const Look = (event) => { seen[event.code] = event.defaultPrevented; };
+    window.addEventListener("keydown", Look);
+    setTimeout(() => { window.removeEventListener("keydown", Look); resolve(seen); }, 1500);
+  })`);
+  await Sleep(100);
+  for (const key of keys) {
+    await page.Key("keyDown", key);
+    await page.Key("keyUp", key);
+  }
+  return seen;
+}
+
 async function OpenKeys(browser, metrics) {
   const page = await OpenGame(browser, "keys", metrics);
   await WaitPicture(page);
@@ -84,18 +100,7 @@ Case("keys: the wheel's notches and a touchpad's small steps add up; the middle 
   await WaitRows(page, [null, null, null, "wheel=3 middle=1"], "a quick middle click");
   Same(await page.Evaluate("scrollY"), 0, "the page's scroll");
   // The game's keys stay the game's; the browser's own keys stay its.
-  const prevented = page.Evaluate(`new Promise((resolve) => {
-    const seen = {};
-    const Look = (event) => { seen[event.code] = event.defaultPrevented; };
-    window.addEventListener("keydown", Look);
-    setTimeout(() => { window.removeEventListener("keydown", Look); resolve(seen); }, 1500);
-  })`);
-  await Sleep(100);
-  for (const key of ["a", "F1", "F12", "Tab"]) {
-    await page.Key("keyDown", key);
-    await page.Key("keyUp", key);
-  }
-  Same(await prevented, { KeyA: true, F1: true, F12: false, Tab: true }, "default actions prevented");
+  Same(await DefaultsPrevented(page, ["a", "F1", "F12", "Tab"]), { KeyA: true, F1: true, F12: false, Tab: true }, "default actions prevented");
   return page;
 });
 
@@ -107,18 +112,7 @@ Case("keys: a game without the module meets the page as before", async (browser)
     '<button type="button" tabindex="-1" data-key="Escape" aria-label="Escape">Esc</button>',
     '<button type="button" tabindex="-1" data-key="Enter">Enter</button>',
   ], "the on-screen keys");
-  const prevented = page.Evaluate(`new Promise((resolve) => {
-    const seen = {};
-    const Look = (event) => { seen[event.code] = event.defaultPrevented; };
-    window.addEventListener("keydown", Look);
-    setTimeout(() => { window.removeEventListener("keydown", Look); resolve(seen); }, 1500);
-  })`);
-  await Sleep(100);
-  for (const key of ["a", "F1", "ArrowUp", "Tab"]) {
-    await page.Key("keyDown", key);
-    await page.Key("keyUp", key);
-  }
-  Same(await prevented, { KeyA: false, F1: false, ArrowUp: true, Tab: true }, "default actions prevented");
+  Same(await DefaultsPrevented(page, ["a", "F1", "ArrowUp", "Tab"]), { KeyA: false, F1: false, ArrowUp: true, Tab: true }, "default actions prevented");
   return page;
 });
 
