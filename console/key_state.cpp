@@ -59,7 +59,8 @@ void BeginKeyPoll(KeyState& keys) {
 }
 
 int KeyOfRecord(const KEY_EVENT_RECORD& key) {
-    return KeyOfVirtualKey(key.wVirtualKeyCode);
+    const WORD virtualKey = key.wVirtualKeyCode;
+    return virtualKey == VK_RETURN || virtualKey == VK_ESCAPE ? kNoKey : KeyOfVirtualKey(virtualKey);
 }
 
 void TakeTypedAndTurned(KeyState& keys, const INPUT_RECORD& record) {

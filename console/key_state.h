@@ -10,7 +10,8 @@
 
 #include "platform/api/console_api.h"
 
-// The keys of kKeyNames (platform/api/key_names.h) that are down.
+// The keys of kKeyNames (platform/api/key_names.h) that are down; Enter and
+// Escape are the Console's own flags.
 struct KeySet {
     std::uint64_t words[2];
 
@@ -50,7 +51,7 @@ struct KeyState {
 // Starts a poll: the previous states copied, the latest text and notches
 // gone. Allocates nothing.
 void BeginKeyPoll(KeyState& keys);
-// The key a key record names (kNoKey for none) and whether it is down.
+// The key a key record names, kNoKey for none and for Enter and Escape.
 int KeyOfRecord(const KEY_EVENT_RECORD& key);
 // Adds what a record taken by the poll types and turns: the character of a
 // key going down (also repeated), the wheel's notches.
