@@ -1,68 +1,19 @@
 #!/bin/sh
 # sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip]
 # Makes a static site in OUT_DIR (index.html at its root) that plays the
-# game in GAME_DIR in a browser: the web program of build-web/, built once
-# for every game, with the page's constants that the build writes from the
-# program's side (gridhost-constants.js), the page with its service worker,
-# and the game's files in a data package of their own (game.data and its
-# loader game-data.js), as scripts/game-files.py chooses them (and prints).
-# With --zip, OUT_DIR.zip holds the same site, ready to upload.
-# GRIDHOST_WEB_BUILT=1 skips bringing the program up to date, for callers
-# that just did.
+# game in GAME_DIR in a browser, as `gridhost --pack web` does with the
+# installed program: here with the web program of build-web/ (built once
+# for every game) and the program of build/, both brought up to date
+# first. With --zip, OUT_DIR.zip holds the same site, ready to upload.
 set -eu
-zip=0
+zip=""
 if [ $# -eq 3 ] && [ "$3" = --zip ]; then
-    zip=1
+    zip=--zip
 elif [ $# -ne 2 ]; then
     echo "usage: sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip]" >&2
     exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-game_dir=$1
-mkdir -p "$2"
-out=$(cd "$2" && pwd)
-
-if [ "${GRIDHOST_WEB_BUILT:-}" != 1 ]; then
-    sh "$root/scripts/build-web.sh" >/dev/null
-fi
-
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT INT TERM
-python3 "$root/scripts/game-files.py" "$game_dir" "$stage"
-folder=$(cat "$stage/folder")
-
-# The game lies under /game in the program's file system, its folder being
-# the program's start directory. The packager runs in the stage so that it
-# writes no path of this machine into the loader.
-if ! (cd "$stage" && python3 /usr/share/emscripten/tools/file_packager.py game.data \
-    --preload files@/game --js-output=game-data.js >packager.log 2>&1); then
-    cat "$stage/packager.log" >&2
-    exit 1
-fi
-mv "$stage/game.data" "$stage/game-data.js" "$out/"
-python3 - "$folder" "$(basename "$(cd "$game_dir" && pwd -P)")" >"$out/game.js" <<'PY'
-import json, posixpath, sys
-directory = posixpath.normpath(posixpath.join("/game", sys.argv[1]))
-print("// Written by scripts/package-web.sh: where the game lies, what it is called.")
-print("window.GridhostGame = " + json.dumps({"directory": directory, "name": sys.argv[2]}) + ";")
-PY
-
-for file in gridhost.js gridhost.worker.js gridhost.wasm gridhost-constants.js; do
-    cp "$root/build-web/$file" "$out/$file"
-done
-cp "$root"/platform/web/page/* "$out/"
-# The headers the page needs, for static hosts that read them from a file
-# (Netlify, Cloudflare Pages); elsewhere the page's service worker adds them.
-cat >"$out/_headers" <<'HEADERS'
-/*
-  Cross-Origin-Opener-Policy: same-origin
-  Cross-Origin-Embedder-Policy: require-corp
-HEADERS
-echo "package-web: $out plays $game_dir"
-if [ $zip = 1 ]; then
-    rm -f "$out.zip"
-    # What this script wrote, and nothing else OUT_DIR may hold.
-    (cd "$out" && python3 -m zipfile -c "$out.zip" _headers game.js game.data game-data.js \
-        gridhost.js gridhost.worker.js gridhost.wasm gridhost-constants.js $(cd "$root/platform/web/page" && ls))
-    echo "package-web: $out.zip ($(wc -c <"$out.zip") bytes) holds the site, index.html at its top"
-fi
+sh "$root/scripts/build-web.sh" >/dev/null
+sh "$root/scripts/build-program.sh" >/dev/null
+exec "$root/build/gridhost" --pack web $zip --templates "$root/build-web/template" "$1" "$2"

@@ -39,7 +39,7 @@ TerminalState::~TerminalState() {
     Finish();
 }
 
-void TerminalState::Apply(bool settings, const char* first) {
+void TerminalState::Apply(bool settings, const char* first, bool withTitle) {
     SignalBlock block;
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
@@ -49,13 +49,16 @@ void TerminalState::Apply(bool settings, const char* first) {
         restore.haveSettings = true;
     }
     if (entered) {
-        Write(first + ModesOn(true, kitty, everyKey));
+        // Each way in pushes the title once, each way out pops it.
+        const bool titled = withTitle && !title.empty();
+        Write(first + ModesOn(true, kitty, everyKey) +
+              (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
     }
 }
 
 void TerminalState::MakeRaw(bool signalKeys) {
     raw = RawSettings(restore.settings, signalKeys);
-    Apply(true, "");
+    Apply(true, "", false);
 }
 
 bool TerminalState::Enter(const char* afterKept) {
@@ -86,7 +89,7 @@ void TerminalState::ReportEveryKey() {
 }
 
 void TerminalState::PrepareLeave() {
-    const std::string leave = ModesOff(kitty);
+    const std::string leave = (title.empty() ? std::string() : "\x1b[23;0t") + ModesOff(kitty);
     // Every signal that restores waits the few instructions this takes, so
     // none finds the bytes half written.
     SignalBlock block(true);

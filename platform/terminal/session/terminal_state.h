@@ -36,6 +36,10 @@ public:
     bool Entered() const { return entered; }
     // The keyboard protocol from now on, pushed at once when entered.
     void UseKitty();
+    // The window's title while the picture is shown: the terminal's own
+    // is pushed on its stack of titles, and popped on the way out, where
+    // the terminal keeps one (xterm, kitty); a title to set, before Enter.
+    void SetTitle(const std::string& text) { title = text; }
     bool Kitty() const { return kitty; }
     // Every key's text as well, for a game that reads them all (kitty
     // alone can tell): asked for at once when entered.
@@ -70,7 +74,7 @@ public:
     void Finish();
 
 private:
-    void Apply(bool settings, const char* first);
+    void Apply(bool settings, const char* first, bool withTitle = true);
     void PrepareLeave();
     void WriteLeave();
     // Whether there was any to show.
@@ -84,6 +88,7 @@ private:
     bool everyKey;
     bool finished;
     termios raw;
+    std::string title;
     EmergencyRestore restore;
     std::unique_ptr<StdoutCapture> capture;
     std::unique_ptr<TerminalSignals> signals;

@@ -5,8 +5,10 @@
 // panel; the files the game saves kept in the browser (gridhost-saves.js);
 // the headers that shared memory needs added by the site's service worker
 // where the host sends none (gridhost-isolation.js). game.js, written by
-// scripts/package-web.sh, says where the game lies; gridhost-constants.js,
-// written by the web build, what the program's side of the memory is.
+// gridhost --pack web, says where the game lies, what it is called and
+// which files it has, whose bytes follow one another in game.data;
+// gridhost-constants.js, written by the web build, what the program's side
+// of the memory is.
 "use strict";
 
 (function () {
@@ -28,7 +30,16 @@
   const MAX_DEBUG_LINES = 1000;
   let pendingDebug = "";
 
-  document.title = game.name + " \u2013 gridhost";
+  if (game.title) {
+    document.title = game.title;
+    document.getElementById("title").textContent = game.title;
+    document.getElementById("title").hidden = false;
+  } else {
+    document.title = game.name + " \u2013 gridhost";
+  }
+  if (game.icon) {
+    document.querySelector("link[rel=icon]").href = game.icon;
+  }
 
   function SetStatus(state, text) {
     status.dataset.state = state;
@@ -124,10 +135,44 @@
     requestAnimationFrame(Refresh);
   }
 
+  // The run is over once the program has ended; playing again is a new
+  // start of the page, with the files the game saved.
   function Ended(exitStatus) {
     saves.Flush();
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
+    const again = document.getElementById("again");
+    again.hidden = false;
+    again.focus();
+  }
+  document.getElementById("again").addEventListener("click", () => window.location.reload());
+
+  // The game's files, each at its path under /game, before the start file
+  // runs; their bytes are game.data's, in game.js's order.
+  let gameData = null;
+  function FetchGameData() {
+    return fetch("game.data").then((response) => {
+      if (!response.ok) throw new Error("could not load game.data (" + response.status + ")");
+      return response.arrayBuffer();
+    }).then((buffer) => {
+      const total = (game.files || []).reduce((sum, [, size]) => sum + size, 0);
+      if (buffer.byteLength !== total) {
+        throw new Error(`game.data holds ${buffer.byteLength} bytes, game.js lists ${total}`);
+      }
+      gameData = new Uint8Array(buffer);
+    });
+  }
+
+  function PlaceGameFiles(FS) {
+    let at = 0;
+    for (const [path, size] of game.files || []) {
+      const full = "/game/" + path;
+      FS.mkdirTree(full.slice(0, full.lastIndexOf("/")));
+      FS.writeFile(full, gameData.subarray(at, at + size));
+      at += size;
+    }
+    FS.mkdirTree(game.directory);
+    gameData = null;
   }
 
   window.Module = {
@@ -135,6 +180,8 @@
     printErr: (text) => console.warn(text),
     // Standard input is empty: the page has no terminal to read from.
     stdin: () => null,
+    // A site packed with --trace runs the game as that option does.
+    arguments: game.trace ? ["--trace"] : [],
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
     // The game required the gridhost module: every key, and the keys its
@@ -147,6 +194,7 @@
     },
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
+      PlaceGameFiles(Module.FS);
       saves.Restore(Module.FS);
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
@@ -183,7 +231,7 @@
   GridhostIsolated(SetStatus)
     .then(() => {
       requestAnimationFrame(Refresh);
-      return Promise.all([saves.Load(), Load("game-data.js")]);
+      return Promise.all([saves.Load(), FetchGameData()]);
     })
     .then(() => Load("gridhost.js"))
     .catch((error) => SetStatus("failed", error.message));
