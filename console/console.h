@@ -52,6 +52,9 @@ public:
     // Every key, the middle button, the wheel and typed text, once a game
     // wants them; the poll's rule above holds for them as for the flags.
     KeyState keys;
+
+private:
+    void TakeHeldAllAlong(const INPUT_RECORD& record);
 };
 
 // Puts the console's input mode back as the program found it, then answers

@@ -35,6 +35,12 @@ INPUT_RECORD Typed(WORD virtualKey, WCHAR character, DWORD state = 0, WORD repea
     return record;
 }
 
+INPUT_RECORD HeldAllAlong(WORD virtualKey) {
+    INPUT_RECORD record = KeyRecord(virtualKey, true);
+    record.Event.KeyEvent.wRepeatCount = 0;
+    return record;
+}
+
 INPUT_RECORD Wheel(int delta) {
     return MouseRecord(3, 3, static_cast<DWORD>(static_cast<WORD>(delta)) << 16, MOUSE_WHEELED);
 }
@@ -66,6 +72,11 @@ TEST(ConsoleKeys, EachPollLeavesWhatItsRecordsSay) {
            "down 7,shift,ctrl was  middle 0>0 wheel 0 text "},
           {{KeyRecord(VK_NUMPAD0 + 7, false), KeyRecord(VK_SHIFT, false), KeyRecord(VK_CONTROL, false)},
            "down  was 7,shift,ctrl middle 0>0 wheel 0 text "}}},
+        {"a key found held all along (repeat count 0) is down, and was: no press",
+         {{{KeyRecord('A', true)}, "down a was  middle 0>0 wheel 0 text "},
+          {{KeyRecord('A', false)}, "down  was a middle 0>0 wheel 0 text "},
+          {{HeldAllAlong('A')}, "down a was a middle 0>0 wheel 0 text "},
+          {{KeyRecord('A', false)}, "down  was a middle 0>0 wheel 0 text "}}},
         {"a quick middle click is seen over two polls",
          {{{MouseRecord(1, 1, kMiddle, 0), MouseRecord(1, 1, 0, 0)}, "down  was  middle 0>1 wheel 0 text "},
           {{}, "down  was  middle 1>0 wheel 0 text "}}},
@@ -115,6 +126,15 @@ TEST(ConsoleKeys, WantedTheyHoldBackTheFlagsAsTheFlagsHoldBackEachOther) {
         EXPECT_TRUE(console.enterDown) << wanted;
         EXPECT_EQ(KeysState(console), wanted ? "down  was a middle 0>1 wheel 0 text " : "down  was  middle 0>0 wheel 0 text ");
     }
+}
+
+TEST(ConsoleKeys, EnterAndEscapeFoundHeldAllAlongAreNoPress) {
+    scripted::Reset();
+    Console console;
+    console.keys.wanted = true;
+    scripted::Recorded().input = {HeldAllAlong(VK_RETURN), HeldAllAlong(VK_ESCAPE)};
+    console.PollInput();
+    EXPECT_TRUE(console.enterDown && console.prevEnterDown && console.escapeDown && console.prevEscapeDown);
 }
 
 TEST(ConsoleKeys, UnwantedNothingIsKeptAndAPollReadsAsAlways) {

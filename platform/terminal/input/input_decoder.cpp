@@ -92,7 +92,7 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
                           std::vector<INPUT_RECORD>& out) {
     decodeNs = nowNs;
     textUnits = 0;
-    legacy.modifierKeys = everyKey;
+    legacy.everyKey = everyKey;
     legacy.BeginPoll(nowNs);
     for (std::size_t i = 0; i < count; ++i) {
         Feed(static_cast<unsigned char>(bytes[i]), out);

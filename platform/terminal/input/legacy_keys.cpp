@@ -52,13 +52,19 @@ INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
     return record;
 }
 
+INPUT_RECORD HeldKeyRecord(WORD virtualKey, DWORD controlKeyState) {
+    INPUT_RECORD record = KeyRecord(virtualKey, true, controlKeyState);
+    record.Event.KeyEvent.wRepeatCount = 0;
+    return record;
+}
+
 INPUT_RECORD TextRecord(WCHAR unit) {
     INPUT_RECORD record = KeyRecord(0, true, 0);
     record.Event.KeyEvent.uChar.UnicodeChar = unit;
     return record;
 }
 
-LegacyKeys::LegacyKeys() : modifierKeys(false), keys{}, active{}, modifiersDown(0), now(0) {
+LegacyKeys::LegacyKeys() : everyKey(false), keys{}, active{}, modifiersDown(0), now(0) {
     std::fill(polls, polls + kPolls, kNoPoll);
     for (int i = 0; i < kKeyCount; ++i) {
         keys[i].virtualKey = kKeyNames[i].virtualKey;
@@ -76,7 +82,7 @@ LegacyKeys::Key* LegacyKeys::KeyOf(WORD virtualKey) {
 
 bool LegacyKeys::Busy(const Key& key) {
     return key.judgedBytes < key.groupBytes || key.pending || key.down || key.undecided > 0 ||
-           key.pressesDue > 0;
+           key.pressesDue > 0 || key.resume;
 }
 
 void LegacyKeys::BeginPoll(std::int64_t nowNs) {
@@ -110,6 +116,7 @@ void LegacyKeys::TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out) {
         return;
     }
     key.awaitingTail = false;
+    key.resume = false;
     Release(key, out);
     if (key.undecided > 0) {
         // No repeat followed: they were taps.
@@ -179,8 +186,10 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
         key.held = true;
         key.undecided = 0;
         key.awaitingTail = false;
+        key.resume = everyKey && key.pressesDue == 0;
         return;
     }
+    key.resume = false;
     const std::int64_t since = key.sinceBefore;
     // The last repeat a multiplexer held back, after a stream of pairs.
     const bool tail = key.held && key.runPaired && !key.runLone && key.groupBytes == 1 &&
@@ -278,11 +287,14 @@ void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
     // A key released in this poll presses again only in the next one;
     // otherwise the two records would cancel out within the poll.
     const auto pressesNow = [](const Key& key) { return key.pressesDue > 0 && !key.down && !key.releasedNow; };
-    if (modifierKeys) {
+    if (everyKey) {
         DWORD wanted = 0;
         for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
             const Key& key = keys[i];
-            wanted |= key.down ? key.downControl : pressesNow(key) ? key.dueControl : 0;
+            wanted |= key.down ? key.downControl
+                      : pressesNow(key) ? key.dueControl
+                      : key.resume && !key.releasedNow ? key.groupControl
+                                                        : 0;
         }
         MoveModifiers(wanted & kModifierStates, out);
     }
@@ -293,7 +305,12 @@ void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
             key.down = true;
             key.downControl = key.dueControl;
             out.push_back(KeyRecord(key.virtualKey, true, key.downControl));
+        } else if (key.resume && !key.down && !key.releasedNow) {
+            key.down = true;
+            key.downControl = key.groupControl;
+            out.push_back(HeldKeyRecord(key.virtualKey, key.downControl));
         }
+        key.resume = key.resume && !key.down;
         if (!Busy(key)) {
             active[i / 64] &= ~(std::uint64_t{1} << (i % 64));
         }
@@ -321,6 +338,7 @@ void LegacyKeys::Reset() {
         key.judgedBytes = key.groupBytes;
         key.pending = false;
         key.awaitingTail = false;
+        key.resume = false;
     }
 }
 

@@ -5,15 +5,19 @@
 // The contract: Press takes each press a poll's bytes hold, with the time
 // of the poll that read them; EndPoll hands out key-down and key-up
 // records such that a tap is one key-down and, once no repeat can follow,
-// one key-up; a held key is one key-down until its repeats stop; a key's
-// key-up and its next key-down never come in the same poll, so that a
-// reader taking a poll's records at once sees every press. Each key (every
-// one of platform/api/key_names.h) is judged by itself, by the times of its
-// own bytes alone; within a poll the records come in the order of that
-// table. Where asked, the modifier keys a press came with (Shift, Ctrl,
-// Alt) go down before it and up once no key that came with them is down:
-// a terminal tells them only with a key. Pure: time comes in as an
-// argument.
+// one key-up; a held key is one press; a key's key-up and its next
+// key-down never come in the same poll, so that a reader taking a poll's
+// records at once sees every press. Each key (every one of
+// platform/api/key_names.h) is judged by itself, by the times of its own
+// bytes alone; within a poll the records come in the order of that table.
+// A press is down until no repeat can follow its byte (kKeyRepeatGapNs):
+// so through the keyboard's repeat delay a held key is up. For a game that
+// reads every key, once its repeats show it held it is down again until
+// they stop, in a key-down record of repeat count 0, which says it is no
+// new press (the console's own records count 1 or more); and the modifier
+// keys a press came with (Shift, Ctrl, Alt) go down before it and up once
+// no key that came with them is down: a terminal tells them only with a
+// key. Pure: time comes in as an argument.
 //
 // Multiplexers (tmux at its default escape-time, GNU screen) hold a lone
 // Escape back and send it with the next one: two taps arrive as one pair,
@@ -55,6 +59,8 @@ constexpr std::int64_t kTailWaitNs = 700'000'000;
 
 // The console's record of a key going down or up.
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState);
+// A key found held down all along: down again with no new press.
+INPUT_RECORD HeldKeyRecord(WORD virtualKey, DWORD controlKeyState);
 // A code unit typed: a key-down record of no key with its character, as
 // the console writes a character that no key of its own made.
 INPUT_RECORD TextRecord(WCHAR unit);
@@ -78,9 +84,9 @@ public:
     void Reset();
     // True while a key-down or key-up is still to come with time alone.
     bool Waiting() const;
-    // Whether the modifier keys go down and up with the presses (off:
-    // only the presses, their modifiers in their records' state).
-    bool modifierKeys;
+    // For a game that reads every key: the modifier keys go down and up
+    // with the presses, and a held key is down while its repeats come.
+    bool everyKey;
 
 private:
     struct Key {
@@ -115,6 +121,7 @@ private:
         // The group is a pair that followed a lone byte: its fate waits
         // for kTailWaitNs (see there).
         bool awaitingTail;
+        bool resume;         // held: down again at the poll's end, no press
     };
     void Judge(Key& key, std::vector<INPUT_RECORD>& out);
     bool IsRepeat(const Key& key, bool pressedBefore) const;

@@ -3,6 +3,7 @@
 // modifier keys, and the text typed and pasted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-// "a" a key going down, "^a" going up, "+shift" and the like the modifiers
+// "a" a key going down, "^a" going up, "=a" found held all along (no new
+// press), "+shift" and the like the modifiers
 // its state holds (but for a modifier key's own), 'x' a code unit typed
 // (U+00E9 beyond ASCII).
 std::string Keys(const std::vector<INPUT_RECORD>& records) {
@@ -30,7 +32,8 @@ std::string Keys(const std::vector<INPUT_RECORD>& records) {
             one = typed;
         } else {
             const int named = KeyOfVirtualKey(key.wVirtualKeyCode);
-            one = std::string(key.bKeyDown ? "" : "^") + (named == kNoKey ? "?" : kKeyNames[named].name);
+            const char* how = !key.bKeyDown ? "^" : key.wRepeatCount == 0 ? "=" : "";
+            one = std::string(how) + (named == kNoKey ? "?" : kKeyNames[named].name);
             const WORD k = key.wVirtualKeyCode;
             const DWORD state = k == VK_SHIFT || k == VK_CONTROL || k == VK_MENU ? 0 : key.dwControlKeyState;
             if (key.bKeyDown && (state & SHIFT_PRESSED) != 0) one += "+shift";
@@ -183,6 +186,37 @@ TEST(EveryKeyTest, TypedAndPastedTextComesAsTextAlone) {
     const std::string paste = "\x1b[200~" + std::string(1 << 20, 'x') + "\x1b[201~";
     decoder.Decode(paste.data(), paste.size(), 0, records);
     EXPECT_EQ(records.size(), 64u << 10);
+}
+
+TEST(EveryKeyTest, AHeldKeyIsOnePressAndDownAgainWhileItsRepeatsCome) {
+    // X's default repeat, polls every 20 ms: the press is down until no
+    // repeat can follow it, up through the repeat delay, then down again,
+    // as held all along, until the repeats stop.
+    const struct {
+        bool everyKey;
+        const char* expected;
+    } cases[] = {
+        {true, "0:a 100:^a 700:=a 1080:^a"},
+        {false, "0:space 100:^space"},  // the three keys alone, as ever
+    };
+    for (const auto& c : cases) {
+        InputDecoder decoder;
+        decoder.everyKey = c.everyKey;
+        const std::string key = c.everyKey ? "a" : " ";
+        std::string seen;
+        for (int at = 0; at <= 1400; at += 20) {
+            const bool byte = at == 0 || (at >= 660 && at <= 980 && (at - 660) % 40 == 0);
+            std::vector<INPUT_RECORD> records;
+            decoder.Decode(key.data(), byte ? 1 : 0, at * kMs, records);
+            records.erase(std::remove_if(records.begin(), records.end(),
+                                         [](const INPUT_RECORD& r) { return r.Event.KeyEvent.wVirtualKeyCode == 0; }),
+                          records.end());
+            if (!records.empty()) {
+                seen += (seen.empty() ? "" : " ") + std::to_string(at) + ":" + Keys(records);
+            }
+        }
+        EXPECT_EQ(seen, c.expected) << c.everyKey;
+    }
 }
 
 TEST(EveryKeyTest, WithoutItThePasteEndingInEscapeStillEndsAndOnlyTheThreeKeysCount) {
