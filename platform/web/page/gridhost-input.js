@@ -190,7 +190,10 @@ var GridhostInput = (function () {
     } else {
       this.held.delete(event.code);
     }
-    if (!event.ctrlKey && !event.metaKey && !event.altKey && !BROWSERS_OWN.has(event.code)) {
+    // The modifier keys alone do nothing of the browser's (but Firefox's
+    // menu bar on Alt): theirs too.
+    const alone = virtualKey === KEYS.shift || virtualKey === KEYS.ctrl || virtualKey === KEYS.alt;
+    if (alone || (!event.ctrlKey && !event.metaKey && !event.altKey && !BROWSERS_OWN.has(event.code))) {
       event.preventDefault();
     }
   };
