@@ -159,18 +159,11 @@ void Console::PollInput() {
 void Console::TakeHeldAllAlong(const INPUT_RECORD& record) {
     // A key-down of repeat count 0, which the console itself never sends,
     // tells of a key found held down all along (a terminal's repeats): it
-    // was down before this poll too, so it is no new press.
-    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE ||
-        record.Event.KeyEvent.wRepeatCount != 0) {
-        return;
-    }
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.wVirtualKeyCode == VK_RETURN) {
-        prevEnterDown = true;
-    } else if (key.wVirtualKeyCode == VK_ESCAPE) {
-        prevEscapeDown = true;
-    } else if (KeyOfRecord(key) != kNoKey) {
-        keys.prevDown.Set(KeyOfRecord(key), true);
+    // was down before this poll too, so it is no new press. The four flags
+    // keep their own rule.
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != FALSE &&
+        record.Event.KeyEvent.wRepeatCount == 0 && KeyOfRecord(record.Event.KeyEvent) != kNoKey) {
+        keys.prevDown.Set(KeyOfRecord(record.Event.KeyEvent), true);
     }
 }
 

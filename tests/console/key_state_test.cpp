@@ -128,13 +128,14 @@ TEST(ConsoleKeys, WantedTheyHoldBackTheFlagsAsTheFlagsHoldBackEachOther) {
     }
 }
 
-TEST(ConsoleKeys, EnterAndEscapeFoundHeldAllAlongAreNoPress) {
+TEST(ConsoleKeys, TheFlagsKeepTheirRuleForKeysFoundHeldAllAlong) {
+    // Their previous state is as the poll began, whatever the record says.
     scripted::Reset();
     Console console;
     console.keys.wanted = true;
     scripted::Recorded().input = {HeldAllAlong(VK_RETURN), HeldAllAlong(VK_ESCAPE)};
     console.PollInput();
-    EXPECT_TRUE(console.enterDown && console.prevEnterDown && console.escapeDown && console.prevEscapeDown);
+    EXPECT_TRUE(console.enterDown && !console.prevEnterDown && console.escapeDown && !console.prevEscapeDown);
 }
 
 TEST(ConsoleKeys, UnwantedNothingIsKeptAndAPollReadsAsAlways) {

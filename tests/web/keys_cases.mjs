@@ -79,6 +79,11 @@ Case("keys: every tap of the arrows, Space and A once, instant ones too; a hold 
   await page.Key("keyUp", "A", false, 8);
   await page.Key("keyUp", "Shift");
   await WaitRows(page, [null, "held=", "text=[ a a" + "a".repeat(13) + "A]", null], "Shift's capital");
+  // A key held as the page loses the keyboard is let go.
+  await page.Key("keyDown", "ArrowLeft");
+  await WaitRows(page, [null, "held=left", null, null], "left held");
+  await page.Evaluate(`window.dispatchEvent(new Event("blur"))`);
+  await WaitRows(page, [null, "held=", null, null], "left let go with the keyboard");
   return page;
 });
 

@@ -134,6 +134,12 @@ void LegacyKeys::Pending(WORD virtualKey, std::int64_t atNs) {
 }
 
 void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs) {
+    // A modifier key alone, which a terminal without releases reports only
+    // unasked and never as let go, is no press: the modifiers go down with
+    // the keys that come with them.
+    if (virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU) {
+        return;
+    }
     Key* found = KeyOf(virtualKey);
     if (found == nullptr) {
         return;
@@ -186,7 +192,9 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
         key.held = true;
         key.undecided = 0;
         key.awaitingTail = false;
-        key.resume = everyKey && key.pressesDue == 0;
+        // Enter and Escape are the Console's own flags, whose previous
+        // state is as each poll began: they stay up.
+        key.resume = everyKey && key.pressesDue == 0 && key.virtualKey != VK_RETURN && key.virtualKey != VK_ESCAPE;
         return;
     }
     key.resume = false;

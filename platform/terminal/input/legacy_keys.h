@@ -14,7 +14,8 @@
 // so through the keyboard's repeat delay a held key is up. For a game that
 // reads every key, once its repeats show it held it is down again until
 // they stop, in a key-down record of repeat count 0, which says it is no
-// new press (the console's own records count 1 or more); and the modifier
+// new press (the console's own records count 1 or more); but for Enter and
+// Escape, whose flags in the Console keep their rule; and the modifier
 // keys a press came with (Shift, Ctrl, Alt) go down before it and up once
 // no key that came with them is down: a terminal tells them only with a
 // key. Pure: time comes in as an argument.
