@@ -281,7 +281,7 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
     case ' ':
         LegacyPress(VK_SPACE, LEFT_ALT_PRESSED);
         break;
-    default:
+    default: {
         // Alt with another key: the key, typing nothing, for a game that
         // reads them all.
         WORD virtualKey = 0;
@@ -290,6 +290,7 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
             LegacyPress(virtualKey, keyState | LEFT_ALT_PRESSED);
         }
         break;
+    }
     }
 }
 
