@@ -23,7 +23,9 @@ for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
 done
 # A site packed with --trace shows the traceback as the option does.
 pack --trace "$root/tests/web/games/debug_then_error" "$work/sites/debug_then_error_traced"
-# The string library's suite, shared with the other platforms' tests.
+# The keys probe and the string library's suite, shared with the other
+# platforms' tests.
+pack "$root/tests/support/games/keys" "$work/sites/keys"
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 pack "$work/games/strings" "$work/sites/strings"

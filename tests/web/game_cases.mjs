@@ -342,7 +342,7 @@ Case("debug output: every line to the console, in order, the panel keeping the l
   return page;
 });
 
-for (const [example, escapes] of [["life", 1], ["minesweeper", 1], ["input_monitor", 2]]) {
+for (const [example, escapes] of [["life", 1], ["minesweeper", 1], ["input_monitor", 2], ["snake", 1], ["key_monitor", 2]]) {
   Case(`example ${example}: runs without a box and quits on Escape`, async (browser) => {
     const page = await OpenGame(browser, example);
     await page.WaitFor("gridhostPage.pictures >= 20", "20 pictures");

@@ -97,7 +97,8 @@ bool TerminalInput::NewBoxKeyPress(const KEY_EVENT_RECORD& key) {
     if (held == nullptr) {
         return false;
     }
-    const bool fresh = key.bKeyDown != 0 && !*held;
+    // A key found held all along (repeat count 0) is no new press either.
+    const bool fresh = key.bKeyDown != 0 && !*held && key.wRepeatCount != 0;
     *held = key.bKeyDown != 0;
     return fresh;
 }

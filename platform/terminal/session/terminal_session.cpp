@@ -184,6 +184,13 @@ void TerminalSession::LeaveScreen() {
     input.decoder.exactKeys = false;
 }
 
+void TerminalSession::ReportEveryKey() {
+    input.decoder.everyKey = true;
+    if (mode == Mode::Attached) {
+        terminal->ReportEveryKey();
+    }
+}
+
 void TerminalSession::UpdateSize() {
     winsize size{};
     if (ioctl(terminal->Fd(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {

@@ -13,6 +13,7 @@ TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
       rawApplied(false),
       entered(false),
       kitty(false),
+      everyKey(false),
       finished(false),
       raw(before) {
     restore.terminalFd = terminalFd;
@@ -42,7 +43,8 @@ void TerminalState::Apply(bool settings, const char* question, bool withTitle) {
         }
         // Each way in pushes the title once, each way out pops it.
         const bool titled = withTitle && !title.empty();
-        Write(question + ModesOn(true, kitty) + (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
+        Write(question + ModesOn(true, kitty, everyKey) +
+              (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
     }
 }
 
@@ -69,7 +71,14 @@ void TerminalState::UseKitty() {
     restore.keyReports.store(1);
     if (entered) {
         PrepareLeave();
-        Write(ModesOn(false, true));
+        Write(ModesOn(false, true, everyKey));
+    }
+}
+
+void TerminalState::ReportEveryKey() {
+    everyKey = true;
+    if (entered && kitty) {
+        Write(KittyEveryKeyNow());
     }
 }
 

@@ -42,6 +42,9 @@ public:
     // the terminal keeps one (xterm, kitty); a title to set, before Enter.
     void SetTitle(const std::string& text) { title = text; }
     bool Kitty() const { return kitty; }
+    // Every key's text as well, for a game that reads them all (kitty
+    // alone can tell): asked for at once when entered.
+    void ReportEveryKey();
     // The terminal answers queries, within `waitMs` on the way out: see
     // EmergencyRestore::answersQueries.
     void SetAnswersQueries(int waitMs) {
@@ -83,6 +86,7 @@ private:
     bool rawApplied;
     bool entered;
     bool kitty;
+    bool everyKey;
     bool finished;
     termios raw;
     std::string title;
