@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "console/key_state.h"
 #include "platform/api/console_api.h"
 
 struct ConsoleTape;
@@ -50,9 +51,15 @@ public:
     std::int32_t cursorY;
     ScreenBuffer* back;
     ScreenBuffer* front;
+    // Every key, the middle button, the wheel and typed text, once a game
+    // wants them; the poll's rule above holds for them as for the flags.
+    KeyState keys;
     // Where polls take their records from and leave them when a run is
     // kept or played back (console_tape.h); null otherwise.
     ConsoleTape* tape;
+
+private:
+    void TakeHeldAllAlong(const INPUT_RECORD& record);
 };
 
 // Puts the console's input mode back as the program found it, then answers

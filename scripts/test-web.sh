@@ -32,7 +32,9 @@ if [ -f "$root/build-windows/recordings/windows.rec" ]; then
     cp "$root/build-windows/recordings/windows.rec" "$work/sites/traveller/windows-fresh.rec"
 fi
 pack --attract "$root/tests/record/recordings/posix.rec" "$root/tests/record/traveller" "$work/sites/traveller-attract"
-# The string library's suite, shared with the other platforms' tests.
+# The keys probe and the string library's suite, shared with the other
+# platforms' tests.
+pack "$root/tests/support/games/keys" "$work/sites/keys"
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 pack "$work/games/strings" "$work/sites/strings"

@@ -7,6 +7,7 @@
 #include "platform/api/console_api.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/message_box.h"
 #include "platform/api/screenless.h"
 
@@ -121,6 +122,10 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 
 // Copied into the strings' own room: after the first long write, no
 // allocation.
+void ReportEveryKey() {}
+
+void OfferTouchKeys(const char*) {}
+
 void OutputDebugStringA(const char* text) {
     debugWrites[0].swap(debugWrites[1]);
     debugWrites[1].assign(text);

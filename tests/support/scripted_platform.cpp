@@ -10,6 +10,7 @@
 #include "platform/api/console_api.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/message_box.h"
 #include "platform/api/screenless.h"
 #include "platform/api/module_file_name.h"
@@ -176,6 +177,15 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     count->QuadPart = Recorded().counter ? Recorded().counter() : 0;
     Recorded().counterValues.push_back(count->QuadPart);
     return TRUE;
+}
+
+void ReportEveryKey() {
+    Note("ReportEveryKey");
+}
+
+void OfferTouchKeys(const char* names) {
+    Note("OfferTouchKeys");
+    Recorded().touchKeys.emplace_back(names);
 }
 
 void OutputDebugStringA(const char* text) {

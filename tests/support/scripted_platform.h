@@ -92,6 +92,9 @@ struct Platform {
     // Each value handed out, in order.
     std::vector<std::int64_t> counterValues;
 
+    // The names of each OfferTouchKeys call.
+    std::vector<std::string> touchKeys;
+
     std::vector<MessageBoxShown> boxes;
     // Each OutputDebugStringA call, as its own entry.
     std::vector<std::string> debugWrites;

@@ -8,6 +8,7 @@
 
 #include "platform/api/console_api.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/grid_size.h"
 #include "platform/stand_in/console_stand_in.h"
 #include "platform/api/message_box.h"
@@ -147,3 +148,10 @@ void HoldScreen(bool hold) {
 void RunScreenless() {
     session.StartWithoutTerminal();
 }
+
+void ReportEveryKey() {
+    StartedSession().ReportEveryKey();
+}
+
+// A terminal has no touch keys of its own.
+void OfferTouchKeys(const char*) {}

@@ -21,7 +21,7 @@
   const savesNotice = document.getElementById("saves-notice");
   let boxOpen = false;
   const input = new GridhostInput(screen, () => boxOpen || forgetBox.open);
-  new GridhostTouch(input, screen, document.getElementById("keys"));
+  const touch = new GridhostTouch(input, screen, document.getElementById("keys"));
   const saves = new GridhostSaves(game.directory, (text) => {
     savesNotice.textContent = text;
     savesNotice.hidden = false;
@@ -191,6 +191,14 @@
     arguments: (game.trace ? ["--trace"] : []).concat(recordings.arguments),
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
+    // The game required the gridhost module: every key, and the keys its
+    // touch screen shows (names separated by spaces).
+    gridhostEveryKey: () => input.EveryKeyOn(),
+    gridhostTouchKeys: (address, length) => {
+      const names = Text(address, length);
+      Module._free(address);
+      touch.UseKeys(names === "" ? [] : names.split(" "));
+    },
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       PlaceGameFiles(Module.FS);
@@ -209,6 +217,7 @@
   window.gridhostPage = {
     get pictures() { return screen.pictures; },
     get dropped() { return input.dropped; },
+    get everyKey() { return input.everyKey; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
     get said() { return recordings.said; },
