@@ -139,22 +139,35 @@ int RecordedCall(lua_State* L) {
     return PushRecorded(L, *recorded);
 }
 
-void Wrap(lua_State* L, const char* library, const char* name, int kind, RunTape* tape) {
-    lua_getfield(L, LUA_GLOBALSINDEX, library);  // +1 library
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
+// Replaces the C function `name` of the table at the top of the stack by
+// the wrapper that records it as `kind`.
+void WrapField(lua_State* L, const char* name, int kind, RunTape* tape) {
     lua_getfield(L, -1, name);  // +1 original
     if (!lua_iscfunction(L, -1)) {
-        lua_pop(L, 2);
+        lua_pop(L, 1);
         return;
     }
     lua_pushinteger(L, kind);                 // +1
     lua_pushlightuserdata(L, tape);           // +1
     WrapCall(L, RecordedCall, kExtras);       // -2, the original replaced
     lua_setfield(L, -2, name);                // -1
+}
+
+void Wrap(lua_State* L, const char* library, const char* name, int kind, RunTape* tape) {
+    lua_getfield(L, LUA_GLOBALSINDEX, library);  // +1 library
+    if (lua_istable(L, -1)) {
+        WrapField(L, name, kind, tape);
+    }
     lua_pop(L, 1);                            // -1 library
+}
+
+// The tape InstallRunTape left in the registry, or null.
+RunTape* InstalledTape(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kTapeKey));  // +1 key
+    lua_rawget(L, LUA_REGISTRYINDEX);                        // -1, +1
+    RunTape* tape = static_cast<RunTape*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);                                           // -1
+    return tape;
 }
 
 }  // namespace
@@ -172,14 +185,15 @@ void InstallRunTape(lua_State* L, RunTape* tape, const char* startFile) {
     NoteFileRead(tape, startFile);
 }
 
-int ShowScriptBox(lua_State* L, const char* text, const char* caption, UINT type) {
-    RunTape* tape = nullptr;
-    if (L != nullptr) {
-        lua_pushlightuserdata(L, const_cast<char*>(&kTapeKey));  // +1 key
-        lua_rawget(L, LUA_REGISTRYINDEX);                        // -1, +1
-        tape = static_cast<RunTape*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);                                           // -1
+void RecordModuleClock(lua_State* L) {
+    RunTape* tape = InstalledTape(L);
+    if (tape != nullptr) {
+        WrapField(L, "GetTime", static_cast<int>(ValueKind::GetTime), tape);
     }
+}
+
+int ShowScriptBox(lua_State* L, const char* text, const char* caption, UINT type) {
+    RunTape* tape = L != nullptr ? InstalledTape(L) : nullptr;
     if (tape == nullptr) {
         return MessageBoxA(nullptr, text, caption, type);
     }

@@ -1,10 +1,11 @@
 // gridhost --record and --replay, the built program whole: a run recorded
 // in tmux as a person plays it (clicks, instant taps, keys, random numbers
-// seeded from the clock, a data file) replays headless with --check; a
-// changed file fails the check naming the first draw that differs and the
-// file; a run killed mid-way still replays up to where it was cut; what is
-// no recording of this game is refused with a clear word; and the
-// recordings of tests/record, made on each platform, replay here.
+// seeded from the clock, a data file, and the gridhost module's keys, held
+// and tapped, typed text, the wheel and its clock) replays headless with
+// --check; a changed file fails the check naming the first draw that
+// differs and the file; a run killed mid-way still replays up to where it
+// was cut; what is no recording of this game is refused with a clear word;
+// and the recordings of tests/record, made on each platform, replay here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,9 +21,14 @@ namespace {
 
 // A game that takes from outside everything a recording must carry: the
 // clock's seed, random numbers in every Update while it runs, the date on
-// show, a data file, the mouse and the keys.
+// show, a data file, the mouse, Enter and Escape, and from the gridhost
+// module every key, typed text, the wheel, the middle button and the
+// clock, each reading of it shown to the last digit.
 constexpr char kStartFile[] = "LoadFile(\"game.lua\")\n";
 constexpr char kGame[] = R"(
+local gridhost = require("gridhost")
+local presses, held, typed, wheel, middles, middleWas, readAt = {}, 0, "", 0, 0, false, 0
+for _, name in ipairs({"up", "right", "space", "h"}) do presses[name] = 0 end
 math.randomseed(os.time())
 local level = io.open("level.txt"):read("*l")
 local dots, marks, running, steps = {}, {}, false, 0
@@ -41,6 +47,15 @@ function Update(dt)
       d[2] = math.max(3, math.min(HEIGHT, d[2] + math.random(-1, 1)))
     end
   end
+  for name, count in pairs(presses) do
+    if gridhost.IsKeyPressed(name) then presses[name] = count + 1 end
+  end
+  if gridhost.IsKeyDown("up") then held = held + 1 end
+  typed = typed .. gridhost.GetTypedText()
+  wheel = wheel + gridhost.GetWheel()
+  local middle = gridhost.IsMiddleMousePressed()
+  if middle and not middleWas then middles = middles + 1 end
+  middleWas, readAt = middle, gridhost.GetTime()
 end
 function Draw()
   Clear()
@@ -48,6 +63,9 @@ function Draw()
   for i = 1, #top do DrawSquare(i, 1, top:sub(i, i), Colors.White, Colors.DarkBlue) end
   for _, d in ipairs(dots) do DrawSquare(d[1], d[2], "o", Colors.Green, Colors.Black) end
   for _, m in ipairs(marks) do DrawSquare(m[1], m[2], "X", Colors.Yellow, Colors.Red) end
+  gridhost.DrawText(1, 2, string.format("up %d/%d right %d space %d h %d [%s] wheel %d middle %d at %.9f %.9f",
+    presses.up, held, presses.right, presses.space, presses.h, typed, wheel, middles, readAt, gridhost.GetTime()),
+    Colors.Teal, Colors.Black)
 end
 )";
 
@@ -64,8 +82,7 @@ Outcome RunProgram(const std::string& directory, const std::string& arguments) {
     return {at == std::string::npos ? -1 : std::stoi(output.substr(at + 7)), output.substr(0, at)};
 }
 
-// Records the game in tmux, played as a person plays it; returns the
-// folder it is in.
+// Records the game in tmux, played as a person plays it.
 void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
     WriteFile(scratch.Path() + "/FilesToLoad.lua", kStartFile);
     WriteFile(scratch.Path() + "/game.lua", kGame);
@@ -85,6 +102,24 @@ void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
     pane.SendKeys("Enter");
     pane.SendBytes("\x1b[<0;50;12M\x1b[<0;50;12m");
     ASSERT_TRUE(pane.WaitForText("marks 3"));
+    // Keys: two taps of an arrow, Up held as a terminal repeats it, Space,
+    // text typed with Shift, two notches of the wheel and a middle click.
+    pane.SendKeys("Right");
+    usleep(150000);
+    pane.SendKeys("Right");
+    for (int i = 0; i < 12; ++i) {
+        pane.SendKeys("Up");
+        usleep(35000);
+    }
+    pane.SendKeys("Space");
+    pane.SendKeys("-l 'Hi There'");
+    pane.SendBytes("\x1b[<64;20;10M");
+    usleep(60000);
+    pane.SendBytes("\x1b[<64;20;10M\x1b[<1;20;10M");
+    usleep(80000);
+    pane.SendBytes("\x1b[<1;20;10m");
+    ASSERT_TRUE(pane.WaitForText("[ Hi There] wheel 2 middle 1"));
+    ASSERT_TRUE(pane.WaitForText("right 2 space 1 h 1"));
     pane.SendKeys("Escape");
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
