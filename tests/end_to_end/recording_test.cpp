@@ -246,6 +246,14 @@ TEST(Recording, TheTravellerRecordedHereReplaysHere) {
         pane.SendKeys("Enter");
         pane.SendBytes("\x1b[<0;60;20M\x1b[<0;60;20m");
         ASSERT_TRUE(pane.WaitForText("marks 3"));
+        // The gridhost module's: an arrow's tap, text typed with Shift, a
+        // notch of the wheel and a middle click.
+        pane.SendKeys("Right");
+        pane.SendKeys("-l Hi");
+        pane.SendBytes("\x1b[<64;30;10M\x1b[<1;30;10M");
+        usleep(80000);
+        pane.SendBytes("\x1b[<1;30;10m");
+        ASSERT_TRUE(pane.WaitForText("typed [Hi]  wheel 1  middle 1"));
         usleep(500000);
         pane.SendKeys("Escape");
         ASSERT_TRUE(pane.WaitForExit());

@@ -1,9 +1,9 @@
 // Recordings in the browser: the traveller of tests/record recorded on
 // POSIX and under Wine plays back in the page with --check (shown, and
-// headless); a run played in the page by mouse and keys is kept, downloaded
-// with its GIF by the page's own button, and plays back there too
-// (test-web.sh then plays it back on POSIX, where its GIF comes out the
-// same bytes); and a site made with a
+// headless); a run played in the page by mouse and keys (the gridhost
+// module's among them) is kept, downloaded with its GIF by the page's own
+// button, and plays back there too (test-web.sh then plays it back on
+// POSIX, where its GIF comes out the same bytes); and a site made with a
 // recording plays it on load until a visitor presses a key.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -74,6 +74,22 @@ Case("recordings: the page keeps a run played by mouse and keys, and downloads i
     await Tap(page, "Enter");
     await click(39, 11);
     await page.WaitFor(`document.getElementById("grid").firstChild.textContent.includes("marks 2")`, "the second mark");
+    // The gridhost module's: an arrow's tap, text typed with Shift, a
+    // notch of the wheel and a middle click.
+    await Tap(page, "ArrowRight");
+    await page.Key("keyDown", "Shift", false, 8);
+    await page.Key("keyDown", "H", false, 8);
+    await page.Key("keyUp", "H", false, 8);
+    await page.Key("keyUp", "Shift");
+    await Tap(page, "i");
+    const middle = await page.CellPoint(29, 9);
+    await page.Wheel(middle, -100);
+    await page.Mouse("mouseMoved", middle);
+    await page.Mouse("mousePressed", middle, "middle", 4);
+    await Sleep(STEP);
+    await page.Mouse("mouseReleased", middle, "middle", 0);
+    await page.WaitFor(`document.getElementById("grid").lastChild.textContent.includes("typed [Hi]  wheel 1  middle 1")`,
+      "the keys, the wheel and the middle button");
     await Sleep(STEP * 3);
     // While the game runs: the button hands over the run so far.
     await page.Evaluate(`document.getElementById("keep").click()`);

@@ -11,20 +11,26 @@ namespace {
 
 using records::KeyRecord;
 using records::MouseRecord;
+using records::TypingKeyRecord;
 
-// Waits until the first row of the picture holds `text`.
-bool WaitForFirstRow(ConsoleView& view, const std::string& text, Outcome& outcome) {
+// Waits until row `y` (0-based) of the picture holds `text`.
+bool WaitForRow(ConsoleView& view, int y, const std::string& text, Outcome& outcome) {
     const ULONGLONG deadline = GetTickCount64() + 15000;
     std::string row;
     while (GetTickCount64() < deadline) {
-        row = RowText(view.Screen(), 0);
+        row = RowText(view.Screen(), y);
         if (row.find(text) != std::string::npos) {
             return true;
         }
         Sleep(20);
     }
-    return outcome.Expect(false, "the first row never said " + Quoted(text) + ": " + Quoted(row));
+    return outcome.Expect(false, "row " + std::to_string(y + 1) + " never said " + Quoted(text) + ": " + Quoted(row));
 }
+
+bool WaitForFirstRow(ConsoleView& view, const std::string& text, Outcome& outcome) {
+    return WaitForRow(view, 0, text, outcome);
+}
+
 
 // A recording played back headless with --check in the traveller's
 // folder, with `more` options.
@@ -71,6 +77,20 @@ void Recordings(const Paths& paths, Outcome& outcome) {
         Sleep(100);
         view.Write({MouseRecord(39, 11, 0, 0)});
         if (!WaitForFirstRow(view, "marks 2", outcome)) {
+            return;
+        }
+        // The gridhost module's: an arrow's tap, text typed with Shift, a
+        // notch of the wheel and a middle click.
+        const auto Key = TypingKeyRecord;
+        view.Write({Key(VK_RIGHT, true, 0, ENHANCED_KEY), Key(VK_RIGHT, false, 0, ENHANCED_KEY)});
+        view.Write({Key(VK_SHIFT, true, 0, SHIFT_PRESSED), Key('H', true, L'H', SHIFT_PRESSED),
+                    Key('H', false, 0, SHIFT_PRESSED), Key(VK_SHIFT, false, 0, 0), Key('I', true, L'i', 0),
+                    Key('I', false, 0, 0)});
+        view.Write({MouseRecord(29, 9, static_cast<DWORD>(WHEEL_DELTA) << 16, MOUSE_WHEELED),
+                    MouseRecord(29, 9, FROM_LEFT_2ND_BUTTON_PRESSED, 0)});
+        Sleep(80);
+        view.Write({MouseRecord(29, 9, 0, 0)});
+        if (!WaitForRow(view, 24, "typed [Hi]  wheel 1  middle 1", outcome)) {
             return;
         }
         Sleep(300);

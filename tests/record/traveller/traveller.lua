@@ -1,3 +1,4 @@
+local gridhost = require("gridhost")
 math.randomseed(os.time())
 local map = {}
 for line in io.lines("map.txt") do map[#map + 1] = line end
@@ -6,10 +7,14 @@ for i = 1, 30 do
   walkers[i] = {x = math.random(1, WIDTH), y = math.random(3, HEIGHT), c = math.random(9, 15)}
 end
 local started = os.time()
+-- What the gridhost module gives: the arrows move the @, typed text, the
+-- wheel's notches, the middle button's presses and the clock.
+local player, typed, wheel, middles, middleWas, readAt = {x = 40, y = 14}, "", 0, 0, false, 0
+local MOVES = {left = {-1, 0}, right = {1, 0}, up = {0, -1}, down = {0, 1}}
 
 function Update(dt)
   steps = steps + 1
-  if IsEscapePressed() or steps >= 400 then return true end
+  if IsEscapePressed() or steps >= 900 then return true end
   if IsEnterPressed() then running = not running end
   if IsLeftMouseClicked() then
     local x, y = GetCursorPosition()
@@ -21,7 +26,16 @@ function Update(dt)
       w.y = math.max(3, math.min(HEIGHT, w.y + math.random(-1, 1)))
     end
   end
-  clock = os.clock()
+  for name, move in pairs(MOVES) do
+    if gridhost.IsKeyPressed(name) then
+      player.x = math.max(1, math.min(WIDTH, player.x + move[1]))
+      player.y = math.max(3, math.min(HEIGHT - 1, player.y + move[2]))
+    end
+  end
+  local middle = gridhost.IsMiddleMousePressed()
+  middles = middles + ((middle and not middleWas) and 1 or 0)
+  typed, wheel, middleWas = (typed .. gridhost.GetTypedText()):sub(-16), wheel + gridhost.GetWheel(), middle
+  readAt, clock = gridhost.GetTime(), os.clock()
 end
 
 local function Text(x, y, s, fg, bg)
@@ -37,4 +51,8 @@ function Draw()
   for _, m in ipairs(marks) do
     DrawSquare(m.x, m.y, m.r < 0.5 and "\219" or "\177", Colors.Yellow, Colors.DarkRed)
   end
+  DrawSquare(player.x, player.y, "@", Colors.White, Colors.DarkGreen)
+  -- Every digit of the clock as read: a replay must give back each reading.
+  gridhost.DrawText(1, HEIGHT, string.format("typed [%s]  wheel %d  middle %d  read %.9f  now %.9f",
+    typed, wheel, middles, readAt, gridhost.GetTime()), Colors.Teal, Colors.Black)
 end
