@@ -297,7 +297,9 @@ TEST(Recording, TheTravellerRecordedOnEachPlatformReplaysHere) {
 TEST(Recording, TheReadmePicturesAreTheExamplesAsTheyPlayNow) {
     ScratchDirectory scratch;
     RunCommand("cp -R '" + SourceDir() + "/examples' '" + scratch.Path() + "/examples'");
-    for (const char* example : {"life", "minesweeper", "input_monitor"}) {
+    // A player's saved high scores are not the example's.
+    RunCommand("rm -f '" + scratch.Path() + "'/examples/*/highscores.txt");
+    for (const char* example : {"life", "minesweeper", "input_monitor", "snake", "key_monitor"}) {
         SCOPED_TRACE(example);
         const std::string pictures = SourceDir() + "/docs/pictures/" + example;
         const Outcome replayed = RunProgram(scratch.Path() + "/examples/" + example,
