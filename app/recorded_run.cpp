@@ -18,6 +18,11 @@
 
 namespace {
 
+// A page keeps its run in its memory whatever the game, for as long as it
+// runs: past this much (hours of most games) only the run up to there is
+// kept, so that a long visit cannot use up the page's memory.
+constexpr std::size_t kKeptInMemory = std::size_t{8} << 20;
+
 // The loop's notes while the run is kept: each pass, the records its poll
 // took and the picture it presented go to the tape.
 struct KeptPasses {
@@ -26,10 +31,17 @@ struct KeptPasses {
     Console& console;
     RunPictures& pictures;
 
+    bool toldFull = false;
+
     void Stepped(std::int64_t now) {
         tape.Stepped(now, consoleTape.taken);
         if (RecordingWanted()) {
             ShareRecording(tape.Snapshot());
+        }
+        if (tape.Full() && !toldFull) {
+            toldFull = true;
+            std::fprintf(stderr, "gridhost: the run kept in the page's memory has reached %u MiB; it is kept up to "
+                                 "here, and what follows is not\n", static_cast<unsigned>(kKeptInMemory >> 20));
         }
     }
     void Drawing(std::int64_t now) { tape.Drawing(now); }
@@ -77,7 +89,8 @@ int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run
 #else
     const bool inMemory = false;
 #endif
-    if (!tape.Keep(run.record, RecordingHeader(scriptOptions, programVersion), problem, inMemory)) {
+    if (!tape.Keep(run.record, RecordingHeader(scriptOptions, programVersion), problem, inMemory,
+                   inMemory ? kKeptInMemory : SIZE_MAX)) {
         std::fprintf(stderr, "gridhost: cannot write the recording '%s': %s\n", run.record.c_str(), problem.c_str());
         return 2;
     }

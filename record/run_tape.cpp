@@ -1,5 +1,6 @@
 #include "record/run_tape.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,8 +48,10 @@ RunTape::~RunTape() {
     }
 }
 
-bool RunTape::Keep(const std::string& path, const Header& header, std::string& problem, bool memory) {
+bool RunTape::Keep(const std::string& path, const Header& header, std::string& problem, bool memory,
+                   std::size_t bound) {
     inMemory = memory;
+    memoryBound = bound;
     file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         problem = std::strerror(errno);
@@ -97,7 +100,13 @@ const std::string& RunTape::Snapshot() {
 void RunTape::Drain() {
     std::string& out = writer->Bytes();
     if (inMemory) {
-        kept += out;
+        // Whole records or none, and none once one was left out: what is
+        // kept stays a recording, cut off where the bound came.
+        if (!full && out.size() <= memoryBound - std::min(memoryBound, kept.size())) {
+            kept += out;
+        } else {
+            full = true;
+        }
         out.clear();
         return;
     }

@@ -67,7 +67,12 @@ public:
     // With `inMemory` the bytes are held in memory as the run goes and
     // written to the file only when it ends (a page's files last no longer
     // than its memory, and each write there would wait for the page).
-    bool Keep(const std::string& path, const Header& header, std::string& problem, bool inMemory = false);
+    // In memory, no more than `memoryBound` bytes are kept: a run that
+    // reaches it is kept up to there, as one cut off at that point.
+    bool Keep(const std::string& path, const Header& header, std::string& problem, bool inMemory = false,
+              std::size_t memoryBound = SIZE_MAX);
+    // Whether the memory bound was reached: nothing after it is kept.
+    bool Full() const { return full; }
     // The recording as it stands, repeats held back written out.
     const std::string& Snapshot();
     // Reads the recording in `path` for playing; false with the reason
@@ -122,6 +127,8 @@ private:
     // Keeping.
     std::FILE* file = nullptr;
     bool inMemory = false;
+    std::size_t memoryBound = SIZE_MAX;
+    bool full = false;
     std::string kept;
     std::unique_ptr<RecordingWriter> writer;
     std::string writeProblem;
