@@ -3,17 +3,19 @@
 // headless); a run played in the page by mouse and keys (the gridhost
 // module's among them) is kept, downloaded with its GIF by the page's own
 // button, and plays back there too (test-web.sh then plays it back on
-// POSIX, where its GIF comes out the same bytes); and a site made with a
-// recording plays it on load until a visitor presses a key.
+// POSIX, where its GIF comes out the same bytes); a replay starts from the
+// saved files its run started from and stores nothing; and a site made
+// with a recording plays it on load until a visitor presses a key.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Page, Sleep } from "./cdp.mjs";
 import { base, sites, STEP, Check, Same, WaitFirstRow, WaitEnded, Tap, Case } from "./browser_support.mjs";
+import { OpenSaves, Stored, WaitStored } from "./saves_cases.mjs";
 
-async function Replayed(browser, recording, headless) {
+async function Replayed(browser, recording, headless, game = "traveller") {
   const page = await Page.Open(browser,
-    `${base}/traveller/?replay=${recording}&check${headless ? "&headless" : ""}`);
+    `${base}/${game}/?replay=${recording}&check${headless ? "&headless" : ""}`);
   return page;
 }
 
@@ -116,6 +118,44 @@ Case("recordings: the page keeps a run played by mouse and keys, and downloads i
     await replayed.Close();
   }
   return null;
+});
+
+Case("recordings: a replay starts from its run's saved files and stores none of its own", async (browser) => {
+  // A run from the packaged files that saves twice, kept beside the site.
+  const page = await OpenSaves(browser);
+  await Tap(page, "Enter");
+  await Tap(page, "Enter");
+  await WaitFirstRow(page, "note=count 2 ");
+  await WaitStored(page);
+  await Tap(page, "Escape");
+  await WaitEnded(page, 0);
+  writeFileSync(join(sites, "saves", "saves-run.rec"), Buffer.from(await page.Evaluate("Array.from(gridhostPage.kept)")));
+  // A run from those saves, kept with its GIF: the GIF's replay, in a
+  // hidden page, starts from them too.
+  await page.Reload();
+  await WaitFirstRow(page, "note=count 2 ");
+  await Tap(page, "Enter");
+  await WaitFirstRow(page, "note=count 3 ");
+  await WaitStored(page);
+  const downloads = await Downloads(browser, page);
+  try {
+    await page.Evaluate(`document.getElementById("keep").click()`);
+    await downloads.Wait("saves.gif");
+  } finally {
+    downloads.Remove();
+  }
+  Check(page.console.some((line) => line.includes("the replay matches the recording")),
+    `the GIF's replay: ${JSON.stringify(page.console.filter((line) => line.startsWith("gridhost")))}`);
+  await Tap(page, "Escape");
+  await WaitEnded(page, 0);
+  // The first run, replayed over the visitor's saves, is as it was, and
+  // leaves them as they are.
+  const replayed = await Replayed(browser, "saves-run.rec", true, "saves");
+  await ExpectMatches(replayed, "saves-run.rec");
+  Same(await replayed.Evaluate("gridhostPage.saves.transactions"), 0, "what the replay stored");
+  Same(await Stored(replayed), { "note.txt": "count 3" }, "the visitor's saves after the replays");
+  await replayed.Close();
+  return page;
 });
 
 Case("recordings: a site made with a recording plays it on load until a key is pressed", async (browser) => {

@@ -202,7 +202,15 @@
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       PlaceGameFiles(Module.FS);
-      saves.Restore(Module.FS);
+      if (recordings.replay) {
+        // A replay plays on the files its run began with and stores none of
+        // what it writes: the visitor's saves are theirs.
+        saves.Restore(Module.FS, recordings.StartingSaves(), false);
+      } else {
+        saves.Restore(Module.FS);
+        // Those a GIF of the run made in a hidden page of this one starts from.
+        window.gridhostKeptSaves = saves.started;
+      }
       recordings.Prepare(Module.FS, Module._gridhost_recording());
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
@@ -241,7 +249,7 @@
   GridhostIsolated(SetStatus)
     .then(() => {
       requestAnimationFrame(Refresh);
-      return Promise.all([saves.Load(), FetchGameData(), recordings.Load()]);
+      return Promise.all([recordings.replay ? null : saves.Load(), FetchGameData(), recordings.Load()]);
     })
     .then(() => Load("gridhost.js"))
     .catch((error) => SetStatus("failed", error.message));

@@ -6,7 +6,8 @@
 // with `&headless`, showing none and going as fast as it can). A site made
 // with a recording of the game (scripts/package-web.sh --attract) plays it
 // on load, over and over, until a visitor presses a key or touches the
-// page; `?play` starts the game at once.
+// page; `?play` starts the game at once. A replay starts from the files
+// its run started from and stores nothing it writes.
 "use strict";
 
 class GridhostRecordings {
@@ -58,6 +59,14 @@ class GridhostRecordings {
       if (!response.ok) throw new Error(`no recording ${this.replay} beside the page`);
       return response.arrayBuffer();
     }).then((buffer) => { this.bytes = new Uint8Array(buffer); });
+  }
+
+  // The saved files a replay starts from: for the run this page's opener
+  // keeps, those it started from; for a recording beside the page, none
+  // (the packaged files alone, as the site's maker recorded it).
+  StartingSaves() {
+    const opener = window.parent !== window ? window.parent : null;
+    return this.replay === "kept" && opener && opener.gridhostKeptSaves ? opener.gridhostKeptSaves : new Map();
   }
 
   // Once the runtime is up, before the program starts; `shared` is where
@@ -121,7 +130,8 @@ class GridhostRecordings {
     window.gridhostKeptBytes = bytes;
     const frame = document.createElement("iframe");
     frame.hidden = true;
-    frame.src = "?replay=kept&headless&gif";
+    // Checked too: its verdict goes to the console with the page's own.
+    frame.src = "?replay=kept&check&headless&gif";
     document.body.appendChild(frame);
     return new Promise((resolve, reject) => {
       const started = performance.now();
