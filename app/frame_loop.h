@@ -12,11 +12,21 @@
 constexpr float kUpdateStep = 0.02f;
 constexpr double kFramesPerSecond = 30.0;
 
+// What a pass did, for a run that is kept: `notes.Stepped(now)` after the
+// poll, `notes.Drawing(now)` before Draw and `notes.Presented()` after
+// Present. These do nothing, and vanish from the loop.
+struct NoPassNotes {
+    void Stepped(std::int64_t) {}
+    void Drawing(std::int64_t) {}
+    void Presented() {}
+};
+
 // Runs passes until the stop flag is set, or until `interrupted()`, asked
 // after every Update, says true; returns whether it did. RunHost gives a
 // function that always says false, so its loop is the plain one.
-template <typename Interrupted>
-bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted) {
+template <typename Interrupted, typename PassNotes>
+bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted,
+                  PassNotes& notes) {
     float accumulator = 0.0f;
     for (;;) {
         const std::int64_t now = ReadCounter();
@@ -28,6 +38,7 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
 
         if (accumulator >= kUpdateStep) {
             console.PollInput();
+            notes.Stepped(now);
             scriptHost.CallUpdate(kUpdateStep);
             accumulator = 0.0f;
             if (interrupted()) {
@@ -35,12 +46,20 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
             }
         }
         if (now > clock.nextDraw) {
+            notes.Drawing(now);
             scriptHost.CallDraw();
             console.Present();
+            notes.Presented();
             clock.nextDraw = now + clock.ticksPerFrame;
         }
         if (scriptHost.stop) {
             return false;
         }
     }
+}
+
+template <typename Interrupted>
+bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted) {
+    NoPassNotes none;
+    return RunFrameLoop(console, scriptHost, clock, interrupted, none);
 }

@@ -1,9 +1,12 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/program_facts.h"
+#include "app/recording_runs.h"
 #include "app/run_host.h"
 #include "platform/api/console_api.h"
 #include "platform/api/enter_directory.h"
@@ -78,9 +81,21 @@ int Pack(const CommandLine& line) {
     request.zip = line.zip;
     request.trace = line.trace;
     request.templates = line.templates;
+    request.attract = line.attract;
     return RunPack(request);
 }
 #endif
+
+// A file named on the command line, as a path that still finds it once
+// the game's folder is entered.
+std::string FromHere(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
 
 }  // namespace
 
@@ -104,6 +119,10 @@ int main(int argc, char** argv) {
 #endif
     case CommandLine::Action::Run:
         break;
+    }
+    RecordingOptions run = line.recording;
+    for (std::string* file : {&run.record, &run.replay, &run.gif, &run.png, &run.cast}) {
+        *file = FromHere(*file);
     }
     std::string reason;
     if (!line.gameDir.empty() && !EnterDirectory(line.gameDir, reason)) {
@@ -130,5 +149,11 @@ int main(int argc, char** argv) {
         return Refuse("--watch is not offered in the browser");
     }
 #endif
+    if (!run.replay.empty()) {
+        return RunReplay(options, run);
+    }
+    if (!run.record.empty()) {
+        return RunRecording(options, run, kProgramVersion);
+    }
     return RunHost(options);
 }

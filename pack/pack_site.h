@@ -17,9 +17,10 @@ struct PackedGame {
 // The site in `out`: the web program and the page from `templates`, the
 // game's files in game.data with their list in game.js, and with `zip`
 // `out`.zip holding the same, index.html at its top. With `trace` the page
-// runs the game as --trace does. False with one line in `error`.
+// runs the game as --trace does; with `attract` (a recording's bytes) it
+// plays that when it is opened. False with one line in `error`.
 bool WriteWebSite(const PackedGame& game, const std::string& templates, const std::string& out, bool zip,
-                  bool trace, std::string& error);
+                  bool trace, const std::string& attract, std::string& error);
 
 // The zip `out`: NAME-windows-x86_64/ holding the game's files at their
 // places, `program` (gridhost.exe) as NAME.exe in the game's folder, a

@@ -63,7 +63,7 @@ bool ReadTemplates(const std::string& templates, std::vector<SiteFile>& site, st
 // the program's start directory), what it is called and its files, whose
 // bytes follow one another in game.data in this order.
 std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& sizes, const std::string& icon,
-                       bool trace) {
+                       bool trace, bool attract) {
     std::string script = "// Written by gridhost --pack web: where the game lies, what it is called, its files.\n";
     script += "window.GridhostGame = {\"directory\": " +
               JsonString(NormalPath("/game/" + game.choice.folderInPackage)) +
@@ -76,6 +76,9 @@ std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& s
     }
     if (trace) {
         script += ", \"trace\": true";
+    }
+    if (attract) {
+        script += ", \"attract\": \"attract.rec\"";
     }
     script += ", \"files\": [";
     for (std::size_t i = 0; i < game.choice.files.size(); ++i) {
@@ -106,7 +109,7 @@ std::string JsonString(const std::string& text) {
 }
 
 bool WriteWebSite(const PackedGame& game, const std::string& templates, const std::string& out, bool zip,
-                  bool trace, std::string& error) {
+                  bool trace, const std::string& attract, std::string& error) {
     std::vector<SiteFile> site;
     if (!ReadTemplates(templates, site, error)) {
         return false;
@@ -140,11 +143,14 @@ bool WriteWebSite(const PackedGame& game, const std::string& templates, const st
     // What the site holds besides the web program and the page: each file
     // written for this game. A file added to a site joins here, and so goes
     // into its zip too.
-    site.push_back({"game.js", GameScript(game, sizes, icon, trace)});
+    site.push_back({"game.js", GameScript(game, sizes, icon, trace, !attract.empty())});
     site.push_back(data);
     site.push_back({"_headers", kHeaders});
     if (!icon.empty()) {
         site.push_back(iconFile);
+    }
+    if (!attract.empty()) {
+        site.push_back({"attract.rec", attract});
     }
 
     if (!MakeFolders(out, error)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/api/console_api.h"
+#include "platform/api/screenless.h"
 #include "platform/web/page_link.h"
 #include "platform/stand_in/console_stand_in.h"
 
@@ -126,3 +127,7 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
     return TakeInputEvents(consoleInput, buffer, length, numberOfEventsRead,
                            [](INPUT_RECORD* records, DWORD count) { return TakeEvents(PageInput(), records, count); });
 }
+
+// The page shows what the Console presents; a run that presents nothing
+// leaves it blank.
+void RunScreenless() {}

@@ -26,6 +26,7 @@
     savesNotice.textContent = text;
     savesNotice.hidden = false;
   });
+  const recordings = new GridhostRecordings(window.location.search, game);
   const decoder = new TextDecoder("utf-8");
   const MAX_DEBUG_LINES = 1000;
   let pendingDebug = "";
@@ -139,11 +140,13 @@
   // start of the page, with the files the game saved.
   function Ended(exitStatus) {
     saves.Flush();
+    recordings.ended = true;
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
     const again = document.getElementById("again");
     again.hidden = false;
     again.focus();
+    recordings.Ended();
   }
   document.getElementById("again").addEventListener("click", () => window.location.reload());
 
@@ -177,11 +180,15 @@
 
   window.Module = {
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      recordings.said.push(text);
+    },
     // Standard input is empty: the page has no terminal to read from.
     stdin: () => null,
-    // A site packed with --trace runs the game as that option does.
-    arguments: game.trace ? ["--trace"] : [],
+    // A site packed with --trace runs the game as that option does; the
+    // run is kept, or a recording played (gridhost-recordings.js).
+    arguments: (game.trace ? ["--trace"] : []).concat(recordings.arguments),
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
     // The game required the gridhost module: every key, and the keys its
@@ -195,7 +202,16 @@
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       PlaceGameFiles(Module.FS);
-      saves.Restore(Module.FS);
+      if (recordings.replay) {
+        // A replay plays on the files its run began with and stores none of
+        // what it writes: the visitor's saves are theirs.
+        saves.Restore(Module.FS, recordings.StartingSaves(), false);
+      } else {
+        saves.Restore(Module.FS);
+        // Those a GIF of the run made in a hidden page of this one starts from.
+        window.gridhostKeptSaves = saves.started;
+      }
+      recordings.Prepare(Module.FS, Module._gridhost_recording());
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
       input.Attach(Module.HEAP32, Module._gridhost_input());
@@ -212,6 +228,8 @@
     get everyKey() { return input.everyKey; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
+    get said() { return recordings.said; },
+    get kept() { return recordings.Kept(Module.FS); },
     get isolation() {
       if (!window.crossOriginIsolated) return "none";
       return navigator.serviceWorker && navigator.serviceWorker.controller ? "service worker" : "headers";
@@ -231,7 +249,7 @@
   GridhostIsolated(SetStatus)
     .then(() => {
       requestAnimationFrame(Refresh);
-      return Promise.all([saves.Load(), FetchGameData()]);
+      return Promise.all([recordings.replay ? null : saves.Load(), FetchGameData(), recordings.Load()]);
     })
     .then(() => Load("gridhost.js"))
     .catch((error) => SetStatus("failed", error.message));
