@@ -17,8 +17,10 @@ namespace {
 
 // Saves through a name held in a variable ("w", then "r+" and "a"), writes
 // through io.output, removes a file it found and renames one it wrote, and
-// reads each back (io.open, io.lines, dofile), on show: a replay that read
-// the game's folder instead of its own writes draws something else.
+// reads each back (io.open, io.lines, dofile), on show with the library's
+// words for the files then gone: a replay that read the game's folder
+// instead of its own writes, or worded a failure otherwise, draws
+// something else.
 constexpr char kSavingGame[] = R"lua(
 local name = "sa" .. "ves.txt"
 local function Read(path)
@@ -51,6 +53,12 @@ function Update()
     os.remove("old.txt")
   end
   if frames == 3 then os.rename("log.txt", "moved.txt") end
+  if frames == 4 then
+    -- The library's own words for what is not there, as the run met them.
+    words = {select(2, io.open("old.txt")), select(2, io.open("nowhere/x.txt", "w")),
+      select(2, io.open("log.txt", "r+")), select(2, os.remove("old.txt")), select(2, os.rename("log.txt", "x")),
+      select(2, pcall(dofile, "old.txt")), select(2, pcall(io.lines, "log.txt"))}
+  end
   return frames >= FRAMES
 end
 function Draw()
@@ -61,6 +69,9 @@ function Draw()
   local text = string.format("%s|%s|%s|%s|%s|%d|start %s", Read(name), Read("log.txt"), Read("moved.txt"),
     Read("old.txt"), tostring(state), lines, start)
   for i = 1, math.min(#text, WIDTH) do DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black) end
+  for row, said in ipairs(words or {}) do
+    for i = 1, math.min(#said, WIDTH) do DrawSquare(i, row + 1, said:sub(i, i), Colors.White, Colors.Black) end
+  end
 end
 )lua";
 
