@@ -163,6 +163,9 @@ std::string ReplayOverlay::ReadPath(const char* given) const {
 }
 
 int ReplayOverlay::Write(const char* given, const char* mode, char* copy, std::size_t size) {
+    if (given[0] == '\0') {
+        return ENOENT;  // no name is no file, not the game's folder
+    }
     const std::string key = Key(given);
     const auto entry = entries.find(key);
     if (entry != entries.end() && entry->second != 0) {
@@ -193,13 +196,20 @@ int ReplayOverlay::Write(const char* given, const char* mode, char* copy, std::s
 }
 
 int ReplayOverlay::Remove(const char* given) {
+    if (given[0] == '\0') {
+        return ENOENT;
+    }
     const std::string key = Key(given);
     const auto entry = entries.find(key);
     if (entry != entries.end()) {
         if (entry->second == 0) {
             return ENOENT;
         }
-        Forget(key);
+        // The copy itself goes, or fails to as the file would have (on
+        // Windows, one the game holds open).
+        if (std::remove(CopyPath(entry->second).c_str()) != 0) {
+            return errno;
+        }
         entry->second = 0;
         return 0;
     }
@@ -216,6 +226,9 @@ int ReplayOverlay::Remove(const char* given) {
 }
 
 int ReplayOverlay::Rename(const char* from, const char* to) {
+    if (from[0] == '\0' || to[0] == '\0') {
+        return ENOENT;
+    }
     const std::string source = Key(from);
     const std::string target = Key(to);
     const auto entry = entries.find(source);
@@ -240,16 +253,19 @@ int ReplayOverlay::Rename(const char* from, const char* to) {
     if (source == target) {
         return 0;
     }
-    int number = written ? entry->second : 0;
-    if (!written) {
-        number = numbered + 1;
-        if (!CopyOut(from, number)) {
-            RemoveFileNow(CopyPath(number).c_str());
-            return EACCES;
-        }
-        numbered = number;
-        made.store(number);
+    // A copy of its own for the new name: the one written renamed (which
+    // fails as the file's rename would have, on Windows for one the game
+    // holds open), or the folder's file copied.
+    const int number = numbered + 1;
+    made.store(number);
+    if (written && std::rename(CopyPath(entry->second).c_str(), CopyPath(number).c_str()) != 0) {
+        return errno;
     }
+    if (!written && !CopyOut(from, number)) {
+        RemoveFileNow(CopyPath(number).c_str());
+        return EACCES;
+    }
+    numbered = number;
     Forget(target);
     entries[target] = number;
     entries[source] = 0;
