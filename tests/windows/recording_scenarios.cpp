@@ -32,6 +32,17 @@ bool WaitForFirstRow(ConsoleView& view, const std::string& text, Outcome& outcom
 }
 
 
+// What a program that has ended wrote to `output`: under Wine the file may
+// come to show its text a little after the program has ended.
+std::string OutputText(const std::wstring& output) {
+    std::string said = ReadText(output);
+    for (const ULONGLONG deadline = GetTickCount64() + 5000; said.empty() && GetTickCount64() < deadline;) {
+        Sleep(20);
+        said = ReadText(output);
+    }
+    return said;
+}
+
 // A recording played back headless with --check in the traveller's
 // folder, with `more` options.
 void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outcome& outcome,
@@ -45,13 +56,7 @@ void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outc
         return;
     }
     ExpectExit(child, 0, 30000, outcome);
-    // Under Wine the file may come to show its text a little after the
-    // program has ended.
-    std::string said = ReadText(output);
-    for (const ULONGLONG deadline = GetTickCount64() + 5000; said.empty() && GetTickCount64() < deadline;) {
-        Sleep(20);
-        said = ReadText(output);
-    }
+    const std::string said = OutputText(output);
     outcome.Expect(said.find("the replay matches the recording") != std::string::npos,
                    name + ": said " + Quoted(said));
 }
@@ -109,11 +114,7 @@ void SavingReplays(const Paths& paths, Outcome& outcome) {
             return;
         }
         ExpectExit(child, 0, 30000, outcome);
-        std::string said = ReadText(output);
-        for (const ULONGLONG deadline = GetTickCount64() + 5000; said.empty() && GetTickCount64() < deadline;) {
-            Sleep(20);
-            said = ReadText(output);
-        }
+        const std::string said = OutputText(output);
         const std::string which = "replay " + std::to_string(replay) + " of the saving game: ";
         outcome.Expect(said.find("the replay matches the recording") != std::string::npos, which + "said " + Quoted(said));
         outcome.Expect(FolderText(game) == before, which + "the game's folder changed: " + Quoted(FolderText(game)));
