@@ -42,6 +42,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.watch = true;
         } else if (std::strcmp(argument, "--trace") == 0) {
             line.trace = true;
+        } else if (std::strcmp(argument, "--low-power") == 0) {
+            line.lowPower = true;
         } else {
             return Mistake(std::string("unknown option '") + argument + "'");
         }
@@ -66,6 +68,9 @@ std::string UsageText(const char* guide) {
            "  --watch    run the game again from the start whenever one of its\n"
            "             .lua files, or a file it loaded, is saved\n"
            "  --trace    show the Lua stack traceback, and hints, in every error box\n"
+           "  --low-power\n"
+           "             wait between the game's steps and frames, at the same\n"
+           "             times, instead of keeping a processor busy\n"
            "  --help     show this help and end\n"
            "  --version  show the version and end\n"
            "\n"

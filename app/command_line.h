@@ -12,6 +12,8 @@ struct CommandLine {
     bool watch = false;
     // Tracebacks and hints in every error box.
     bool trace = false;
+    // Wait between the loop's passes instead of spinning.
+    bool lowPower = false;
     // The folder to run the game in; empty for the current one.
     std::string gameDir;
     // For a mistake: one line naming it, without a newline.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/frame_clock.h"
+#include "app/pass_wait.h"
 #include "console/console.h"
 #include "script/script_host.h"
 
@@ -14,10 +15,13 @@ constexpr double kFramesPerSecond = 30.0;
 
 // Runs passes until the stop flag is set, or until `interrupted()`, asked
 // after every Update, says true; returns whether it did. RunHost gives a
-// function that always says false, so its loop is the plain one.
+// function that always says false, so its loop is the plain one. The wait
+// comes after the pass's arithmetic and touches none of it.
 template <typename Interrupted>
-bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted) {
+bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted,
+                  Pacing pacing = Pacing::Spin) {
     float accumulator = 0.0f;
+    PassWait wait(clock);
     for (;;) {
         const std::int64_t now = ReadCounter();
         const std::int64_t elapsedTicks = now - clock.lastSample;
@@ -41,6 +45,9 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
         }
         if (scriptHost.stop) {
             return false;
+        }
+        if (pacing == Pacing::Wait) {
+            wait.Between(now, NextPassDue(clock, accumulator));
         }
     }
 }

@@ -43,9 +43,10 @@ int main(int argc, char** argv) {
     ScriptOptions options;
     options.trace = line.trace || line.watch;
     options.noteLoads = line.watch;
+    const Pacing pacing = line.lowPower ? Pacing::Wait : Pacing::Spin;
 #if !defined(__EMSCRIPTEN__)
     if (line.watch) {
-        return RunWatching(options);
+        return RunWatching(options, pacing);
     }
 #else
     // A page has no files that an author saves: no watching there.
@@ -53,5 +54,5 @@ int main(int argc, char** argv) {
         return Refuse("--watch is not offered in the browser");
     }
 #endif
-    return RunHost(options);
+    return RunHost(options, pacing);
 }

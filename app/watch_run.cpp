@@ -47,7 +47,7 @@ void ShowWaiting(Console& console) {
     console.Present();
 }
 
-RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options) {
+RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options, Pacing pacing) {
     Console console;
     ScriptHost scriptHost(console, options);
     std::size_t known = 0;
@@ -60,7 +60,7 @@ RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options) {
             }
             WatchLoaded(watch, scriptHost, known);
             return watch.Look();
-        });
+        }, pacing);
         if (saved) {
             return RunEnd::Saved;
         }
@@ -78,10 +78,10 @@ RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options) {
 
 }  // namespace
 
-int RunWatching(const ScriptOptions& options) {
+int RunWatching(const ScriptOptions& options, Pacing pacing) {
     FileWatch watch(".");
     ScreenHold hold;
-    while (RunOnce(watch, options) == RunEnd::Saved) {
+    while (RunOnce(watch, options, pacing) == RunEnd::Saved) {
     }
     return 0;
 }

@@ -1,26 +1,40 @@
 #!/bin/sh
-# sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip]
+# sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip] [--low-power]
 # Makes a static site in OUT_DIR (index.html at its root) that plays the
 # game in GAME_DIR in a browser: the web program of build-web/, built once
 # for every game, with the page's constants that the build writes from the
 # program's side (gridhost-constants.js), the page with its service worker,
 # and the game's files in a data package of their own (game.data and its
 # loader game-data.js), as scripts/game-files.py chooses them (and prints).
-# With --zip, OUT_DIR.zip holds the same site, ready to upload.
+# With --zip, OUT_DIR.zip holds the same site, ready to upload. With
+# --low-power the site's program waits between the game's steps and frames
+# instead of keeping a processor busy (gridhost --low-power).
 # GRIDHOST_WEB_BUILT=1 skips bringing the program up to date, for callers
 # that just did.
 set -eu
-zip=0
-if [ $# -eq 3 ] && [ "$3" = --zip ]; then
-    zip=1
-elif [ $# -ne 2 ]; then
-    echo "usage: sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip]" >&2
+usage="usage: sh scripts/package-web.sh GAME_DIR OUT_DIR [--zip] [--low-power]"
+if [ $# -lt 2 ]; then
+    echo "$usage" >&2
     exit 2
 fi
-root=$(cd "$(dirname "$0")/.." && pwd)
 game_dir=$1
-mkdir -p "$2"
-out=$(cd "$2" && pwd)
+out_given=$2
+shift 2
+zip=0
+low_power=false
+for option in "$@"; do
+    case $option in
+    --zip) zip=1 ;;
+    --low-power) low_power=true ;;
+    *)
+        echo "$usage" >&2
+        exit 2
+        ;;
+    esac
+done
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$out_given"
+out=$(cd "$out_given" && pwd)
 
 if [ "${GRIDHOST_WEB_BUILT:-}" != 1 ]; then
     sh "$root/scripts/build-web.sh" >/dev/null
@@ -40,11 +54,14 @@ if ! (cd "$stage" && python3 /usr/share/emscripten/tools/file_packager.py game.d
     exit 1
 fi
 mv "$stage/game.data" "$stage/game-data.js" "$out/"
-python3 - "$folder" "$(basename "$(cd "$game_dir" && pwd -P)")" >"$out/game.js" <<'PY'
+python3 - "$folder" "$(basename "$(cd "$game_dir" && pwd -P)")" "$low_power" >"$out/game.js" <<'PY'
 import json, posixpath, sys
 directory = posixpath.normpath(posixpath.join("/game", sys.argv[1]))
+game = {"directory": directory, "name": sys.argv[2]}
+if sys.argv[3] == "true":
+    game["lowPower"] = True
 print("// Written by scripts/package-web.sh: where the game lies, what it is called.")
-print("window.GridhostGame = " + json.dumps({"directory": directory, "name": sys.argv[2]}) + ";")
+print("window.GridhostGame = " + json.dumps(game) + ";")
 PY
 
 for file in gridhost.js gridhost.worker.js gridhost.wasm gridhost-constants.js; do

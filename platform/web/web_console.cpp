@@ -1,11 +1,16 @@
 // The console calls over the page: screen buffers are cell arrays of this
 // file, the displayed one is published to the page whenever it changes, and
 // input records come from the page's ring.
+#include <emscripten/emscripten.h>
+#include <emscripten/threading.h>
+
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/api/console_api.h"
+#include "platform/api/console_wait.h"
 #include "platform/web/page_link.h"
+#include "platform/web/web_counter.h"
 #include "platform/stand_in/console_stand_in.h"
 
 namespace {
@@ -125,4 +130,21 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead) {
     return TakeInputEvents(consoleInput, buffer, length, numberOfEventsRead,
                            [](INPUT_RECORD* records, DWORD count) { return TakeEvents(PageInput(), records, count); });
+}
+
+// The page wakes whoever waits on the ring's count of events written each
+// time it moves it.
+bool WaitForConsoleInput(std::int64_t deadline) {
+    SharedInput& input = PageInput();
+    const std::uint32_t written = input.written.load(std::memory_order_acquire);
+    for (;;) {
+        const double left = static_cast<double>(deadline - CounterNow()) / kCounterTicksPerMillisecond;
+        if (left <= 0.0) {
+            return false;
+        }
+        if (input.written.load(std::memory_order_acquire) != written) {
+            return true;
+        }
+        emscripten_futex_wait(&input.written, written, left);
+    }
 }

@@ -23,6 +23,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
         bool watch;
         bool trace;
         const char* gameDir;
+        bool lowPower = false;
     };
     const Case cases[] = {
         {{}, Action::Run, false, false, ""},
@@ -32,6 +33,8 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
         {{"mygame", "--watch"}, Action::Run, true, false, "mygame"},
         {{"--trace"}, Action::Run, false, true, ""},
         {{"--watch", "--trace", "."}, Action::Run, true, true, "."},
+        {{"--low-power", "mygame"}, Action::Run, false, false, "mygame", true},
+        {{"--watch", "--low-power"}, Action::Run, true, false, "", true},
         {{"--help"}, Action::Help, false, false, ""},
         {{"-h"}, Action::Help, false, false, ""},
         {{"--version"}, Action::Version, false, false, ""},
@@ -52,6 +55,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
         EXPECT_EQ(parsed.watch, c.watch);
         EXPECT_EQ(parsed.trace, c.trace);
         EXPECT_EQ(parsed.gameDir, c.gameDir);
+        EXPECT_EQ(parsed.lowPower, c.lowPower);
         EXPECT_EQ(parsed.mistake, "");
     }
 }
@@ -84,6 +88,7 @@ TEST(CommandLine, TheUsageNamesTheOptionsAndTheGuide) {
     for (const char* option : {"--watch", "--trace", "--help", "--version"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
+    EXPECT_NE(usage.find("  --low-power\n"), std::string::npos);
     EXPECT_NE(usage.find("FilesToLoad.lua"), std::string::npos);
     EXPECT_NE(usage.find("/where/the/guide.md\n"), std::string::npos);
     EXPECT_EQ(usage.back(), '\n');

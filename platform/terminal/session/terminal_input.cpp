@@ -80,6 +80,28 @@ std::size_t TerminalInput::Poll() {
     return queue.size() - queueHead;
 }
 
+bool TerminalInput::WaitUntil(std::int64_t deadlineNs) {
+    const std::int64_t left = deadlineNs - MonotonicNanoseconds();
+    // poll counts whole milliseconds: it waits for those, and a sleep for
+    // the rest, during which input waits its turn.
+    if (!closed && left >= 1'000'000) {
+        pollfd wait[2] = {{fd, POLLIN, 0}, {wake != nullptr ? wake->WakeFd() : -1, POLLIN, 0}};
+        const int ready = poll(wait, 2, static_cast<int>(left / 1'000'000));
+        if ((wait[1].revents & POLLIN) != 0) {
+            wake->DrainWake();
+            return true;
+        }
+        if (ready != 0) {
+            if (ready > 0) {
+                ReadInto(0, queue);
+            }
+            return true;
+        }
+    }
+    SleepUntilNanoseconds(deadlineNs);
+    return false;
+}
+
 std::size_t TerminalInput::Peek(INPUT_RECORD* records, std::size_t length) const {
     const std::size_t count = std::min(length, queue.size() - queueHead);
     std::copy(queue.begin() + queueHead, queue.begin() + queueHead + count, records);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/api/console_api.h"
@@ -23,6 +24,11 @@ public:
     void ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out);
     // Reads and queues what is waiting; returns how many records are queued.
     std::size_t Poll();
+    // Waits until bytes come or the monotonic clock reads `deadlineNs`,
+    // whichever is first; what came is read and queued, to be handed out
+    // by the next poll. A signal ends the wait too, its bytes left for
+    // after it has been taken. Returns whether the wait ended early.
+    bool WaitUntil(std::int64_t deadlineNs);
     // Copies up to `length` of the queued records, oldest first; Take also
     // removes them.
     std::size_t Peek(INPUT_RECORD* records, std::size_t length) const;

@@ -302,6 +302,17 @@ DWORD TerminalSession::WaitingInput() {
     return static_cast<DWORD>(waiting);
 }
 
+bool TerminalSession::WaitInput(std::int64_t deadlineNs) {
+    if (mode != Mode::Attached) {
+        SleepUntilNanoseconds(deadlineNs);
+        return false;
+    }
+    // A stop or a resize is answered before anything more is read: while
+    // the loop waits, at once.
+    HandleSignals();
+    return input.WaitUntil(deadlineNs);
+}
+
 void TerminalSession::EndIfHungUp() {
     // The terminal is gone, but no hang-up came: the shell around us kept
     // it to itself (`trap : HUP`). End as the hang-up would have.

@@ -119,6 +119,18 @@
     if (document.hidden) saves.Flush();
   });
 
+  // While the page is hidden the program waits, at its next reading of the
+  // clock, until it is shown again.
+  function ShareVisibility(address) {
+    const index = (address >> 2) + GridhostConstants.VISIBILITY.hidden;
+    const Share = () => {
+      Atomics.store(Module.HEAP32, index, document.hidden ? 1 : 0);
+      Atomics.notify(Module.HEAP32, index);
+    };
+    document.addEventListener("visibilitychange", Share);
+    Share();
+  }
+
   function Refresh() {
     screen.Refresh();
     requestAnimationFrame(Refresh);
@@ -131,6 +143,8 @@
   }
 
   window.Module = {
+    // What the site was packed with.
+    arguments: game.lowPower ? ["--low-power"] : [],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     // Standard input is empty: the page has no terminal to read from.
@@ -143,6 +157,7 @@
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
       input.Attach(Module.HEAP32, Module._gridhost_input());
+      ShareVisibility(Module._gridhost_visibility());
       SetStatus("running", "Running.");
     },
     onExit: Ended,
