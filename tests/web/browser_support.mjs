@@ -24,7 +24,8 @@ export async function OpenGame(browser, game, metrics) {
 }
 
 export const WaitPicture = (page) => page.WaitFor("gridhostPage.pictures > 0", "a first picture");
-export const FirstRow = (page) => page.Evaluate(`document.getElementById("grid").firstChild.textContent`);
+export const FirstRow = (page) => page.Evaluate(`(gridhostPage.FollowPicture(),
+  document.getElementById("grid").firstChild.textContent)`);
 
 export async function WaitFirstRow(page, prefix) {
   return page.WaitFor(`(() => { const t = document.getElementById("grid").firstChild.textContent;

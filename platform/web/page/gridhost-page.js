@@ -67,6 +67,7 @@
   // new press of Enter, Space or Escape, or a click on OK, dismisses it.
   function MessageBox(textAddress, textLength, captionAddress, captionLength, type, flagAddress) {
     saves.Flush();
+    screen.FollowPicture();
     document.getElementById("box-caption").textContent = Text(captionAddress, captionLength);
     document.getElementById("box-text").textContent = Text(textAddress, textLength);
     document.getElementById("box-icon").textContent = ICONS[type & 0xf0] || "";
@@ -131,13 +132,9 @@
     Share();
   }
 
-  function Refresh() {
-    screen.Refresh();
-    requestAnimationFrame(Refresh);
-  }
-
   function Ended(exitStatus) {
     saves.Flush();
+    screen.FollowPicture();
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
   }
@@ -167,6 +164,14 @@
   // What the page offers to tests and measurements.
   window.gridhostPage = {
     get pictures() { return screen.pictures; },
+    // The grid's text follows the latest picture now (by itself it does
+    // within a quarter of a second).
+    FollowPicture: () => screen.FollowPicture(),
+    // The pixels of a cell (0-based) as drawn: {width, height, data}.
+    Pixels: (column, row) => screen.Pixels(column, row),
+    // Each picture drawn from now on, given to `watcher(cells, time)`;
+    // null to stop.
+    Watch: (watcher) => screen.Watch(watcher),
     get dropped() { return input.dropped; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
@@ -187,10 +192,7 @@
   }
 
   GridhostIsolated(SetStatus)
-    .then(() => {
-      requestAnimationFrame(Refresh);
-      return Promise.all([saves.Load(), Load("game-data.js")]);
-    })
+    .then(() => Promise.all([saves.Load(), Load("game-data.js")]))
     .then(() => Load("gridhost.js"))
     .catch((error) => SetStatus("failed", error.message));
 })();
