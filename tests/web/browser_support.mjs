@@ -17,8 +17,8 @@ export function Same(actual, expected, what) {
     `${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
 }
 
-export async function OpenGame(browser, game, metrics) {
-  const page = await Page.Open(browser, `${base}/${game}/`, metrics);
+export async function OpenGame(browser, game, metrics, init = null) {
+  const page = await Page.Open(browser, `${base}/${game}/`, metrics, init);
   await page.WaitFor(`document.getElementById("status").dataset.state !== "loading"`, "the program to start");
   return page;
 }

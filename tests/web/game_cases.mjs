@@ -63,6 +63,16 @@ Case("picture: the classic palette, reverse video and underscore, as drawn", asy
   return page;
 });
 
+Case("picture: drawn on the page's thread where a canvas cannot be handed to a worker", async (browser) => {
+  const page = await OpenGame(browser, "picture", undefined,
+    "delete HTMLCanvasElement.prototype.transferControlToOffscreen;");
+  await WaitPicture(page);
+  Same(await page.Evaluate("typeof GridhostPainter"), "function", "the painter on the page's thread");
+  Same((await CellColours(page, 3, 5)).colours.slice(0, 2), [PALETTE[3], PALETTE[12]], "a cell's colours");
+  Check((await page.Rows())[0].startsWith(" \u263a\u263b\u2665"), "the grid's text");
+  return page;
+});
+
 // Window sizes and zooms for the grid's scaling.
 const SCREENS = [
   { width: 1024, height: 700, deviceScaleFactor: 1 },
