@@ -5,6 +5,7 @@
 #include <emscripten/threading.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "platform/api/console_api.h"
@@ -26,6 +27,14 @@ StandInBuffer pictures[8];
 StandInBuffer* displayed = nullptr;
 // The page sends the mouse and the keys whatever the mode: it is only kept.
 DWORD inputMode = kStartingInputMode;
+
+// Shows `cells` as the displayed picture, and wakes the page's drawing if
+// it waits for one.
+void Publish(const CHAR_INFO* cells) {
+    SharedDisplay& display = PageDisplay();
+    PublishPicture(display, cells);
+    emscripten_futex_wake(&display.sequence, INT_MAX);
+}
 
 HANDLE InvalidHandle() {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
@@ -86,7 +95,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
     WriteRegion(picture->cells, kDisplayColumns, kDisplayRows, buffer, bufferSize, bufferCoord,
                 *writeRegion);
     if (picture == displayed) {
-        PublishPicture(PageDisplay(), picture->cells);
+        Publish(picture->cells);
     }
     return TRUE;
 }
@@ -97,7 +106,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
         return FALSE;
     }
     displayed = picture;
-    PublishPicture(PageDisplay(), picture->cells);
+    Publish(picture->cells);
     return TRUE;
 }
 

@@ -1,16 +1,16 @@
-// Starts the program on its worker thread and answers it: the picture and
-// the input through shared memory (gridhost-screen.js, gridhost-input.js,
-// gridhost-touch.js), the message box as a dialog that the program's thread
-// waits on, the debugger output as lines in the browser's console and in a
-// panel; the files the game saves kept in the browser (gridhost-saves.js);
-// the headers that shared memory needs added by the site's service worker
-// where the host sends none (gridhost-isolation.js). game.js, written by
-// scripts/package-web.sh, says where the game lies; gridhost-constants.js,
-// written by the web build, what the program's side of the memory is.
+// Lets the program on its worker thread start (gridhost-load.js loads it)
+// and answers it: the picture and the input through shared memory
+// (gridhost-screen.js, gridhost-input.js, gridhost-touch.js), the message
+// box as a dialog that the program's thread waits on, the debugger output
+// as lines in the browser's console and in a panel; the files the game
+// saves kept in the browser (gridhost-saves.js); the headers that shared
+// memory needs added by the site's service worker where the host sends
+// none (gridhost-isolation.js). gridhost-constants.js, written by the web
+// build, says what the program's side of the memory is.
 "use strict";
 
 (function () {
-  const game = window.GridhostGame || { directory: "/", name: "gridhost" };
+  const game = GridhostLoad.game;
   const status = document.getElementById("status");
   const box = document.getElementById("box");
   const debugLines = document.getElementById("debug-lines");
@@ -139,13 +139,8 @@
     status.dataset.exitStatus = String(exitStatus);
   }
 
-  window.Module = {
-    // What the site was packed with.
-    arguments: game.lowPower ? ["--low-power"] : [],
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    // Standard input is empty: the page has no terminal to read from.
-    stdin: () => null,
+  // gridhost-load.js began the program's Module; here is the rest.
+  Object.assign(window.Module, {
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
     // The game's files exist only once the runtime is up.
@@ -159,11 +154,14 @@
     },
     onExit: Ended,
     onAbort: (what) => SetStatus("failed", "The program stopped: " + what),
-  };
+  });
 
   // What the page offers to tests and measurements.
   window.gridhostPage = {
     get pictures() { return screen.pictures; },
+    // When the program's first picture was on the screen, in the page's
+    // milliseconds; null before.
+    get firstPicture() { return screen.firstShown; },
     // The grid's text follows the latest picture now (by itself it does
     // within a quarter of a second).
     FollowPicture: () => screen.FollowPicture(),
@@ -181,18 +179,11 @@
     },
   };
 
-  function Load(source) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement("script");
-      script.src = source;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error("could not load " + source));
-      document.body.appendChild(script);
-    });
-  }
-
   GridhostIsolated(SetStatus)
-    .then(() => Promise.all([saves.Load(), Load("game-data.js")]))
-    .then(() => Load("gridhost.js"))
+    .then(() => {
+      // The files saved in this browser, read while the program loads.
+      GridhostLoad.Ready(saves.Load());
+      return GridhostLoad.Start();
+    })
     .catch((error) => SetStatus("failed", error.message));
 })();

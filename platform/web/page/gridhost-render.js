@@ -1,7 +1,9 @@
-// The grid's picture on its canvas, at the browser's refresh: in a worker
-// of its own, where the canvas is handed over, so that drawing costs the
-// page's thread nothing; on the page's thread where the browser cannot
-// hand a canvas over. Either way it answers the same messages:
+// The grid's picture on its canvas, drawn as soon as the program shows it
+// (it wakes those that wait on its sequence number), or at the browser's
+// refresh where waiting so is not offered: in a worker of its own, where
+// the canvas is handed over, so that drawing costs the page's thread
+// nothing; on the page's thread where the browser cannot hand a canvas
+// over. Either way it answers the same messages:
 //   start  {canvas, stats, width, height, fontFamily}  begin drawing
 //   attach {memory, displayAddress}  the program's memory and its picture
 //   resize {width, height, fontFamily}  the canvas's new size in pixels
@@ -9,7 +11,9 @@
 //          one of sequence number `after` has changed what is drawn
 //   watch  {on}  send each picture drawn ("picture", {cells, time})
 //   pixels {id, column, row}  the pixels of a cell ("pixels", {id, ...})
-// and counts the program's pictures it took in stats[0].
+// and counts the program's pictures it took in stats[0]; once the first of
+// them has been drawn and shown (the next refresh has come), it says when
+// ("shown", {time}, the epoch's milliseconds).
 "use strict";
 
 var GridhostRenderer = (function () {
@@ -24,6 +28,9 @@ var GridhostRenderer = (function () {
     this.textWanted = false;
     this.lastChange = 0;  // the sequence number of the last picture that changed the drawing
     this.watching = false;
+    // Whether it can wait for the program's pictures; else it looks at
+    // every refresh.
+    this.waits = typeof Atomics.waitAsync === "function";
   }
 
   Renderer.prototype.Handle = function (message) {
@@ -33,11 +40,16 @@ var GridhostRenderer = (function () {
         this.stats = message.stats;
         this.painter = new GridhostPainter(this.canvas.getContext("2d", { alpha: false }));
         this.Resize(message);
-        this.nextFrame(() => this.Frame());
+        if (!this.waits) {
+          this.nextFrame(() => this.EveryFrame());
+        }
         break;
       case "attach":
         this.picture = new GridhostPicture(new Int32Array(message.memory), new Uint32Array(message.memory),
           message.displayAddress);
+        if (this.waits) {
+          this.Wait();
+        }
         break;
       case "resize":
         this.Resize(message);
@@ -65,11 +77,27 @@ var GridhostRenderer = (function () {
     this.painter.Paint(this.cells);
   };
 
+  // Draws each picture as the program shows it.
+  Renderer.prototype.Wait = function () {
+    const waited = Atomics.waitAsync(this.picture.heap32, this.picture.sequenceIndex, this.picture.lastSequence);
+    Promise.resolve(waited.value).then(() => {
+      this.Frame();
+      this.Wait();
+    });
+  };
+
+  Renderer.prototype.EveryFrame = function () {
+    this.nextFrame(() => this.EveryFrame());
+    this.Frame();
+  };
+
   Renderer.prototype.Frame = function () {
-    this.nextFrame(() => this.Frame());
     const taken = this.picture !== null && this.picture.Take(this.cells);
     if (taken) {
       Atomics.add(this.stats, 0, 1);
+    }
+    if (taken && Atomics.load(this.stats, 0) === 1) {
+      this.nextFrame(() => this.reply({ kind: "shown", time: performance.timeOrigin + performance.now() }));
     }
     if (this.painter.Paint(this.cells) && taken) {
       this.lastChange = this.picture.lastSequence;

@@ -83,6 +83,7 @@ var GridhostScreen = (function () {
     this.requests = new Map();
     this.nextRequest = 1;
     this.watcher = null;
+    this.firstShown = null;  // when the program's first picture was on the screen
     this.drawing = StartDrawing(this.canvas, (message) => this.Answer(message));
     this.Measure();
     window.addEventListener("resize", () => this.Fit());
@@ -179,6 +180,8 @@ var GridhostScreen = (function () {
       } else if (this.textTimer === null) {
         this.textTimer = setTimeout(() => this.FollowPicture(), wait);
       }
+    } else if (message.kind === "shown") {
+      this.firstShown = message.time - performance.timeOrigin;
     } else if (message.kind === "picture") {
       if (this.watcher !== null) this.watcher(message.cells, message.time);
     } else if (message.kind === "pixels") {
