@@ -1,13 +1,18 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/program_facts.h"
 #include "app/run_host.h"
+#include "platform/api/console_api.h"
 #include "platform/api/enter_directory.h"
 #include "platform/api/module_file_name.h"
 #if !defined(__EMSCRIPTEN__)
+#include "app/game_info.h"
 #include "app/watch_run.h"
+#include "pack/pack_command.h"
+#include "platform/api/file_tree.h"
 #endif
 
 namespace {
@@ -18,6 +23,63 @@ int Refuse(const std::string& line) {
     std::fprintf(stderr, "gridhost: %s\n%s", line.c_str(), UsageText(kGuideLocation).c_str());
     return 2;
 }
+
+#if !defined(__EMSCRIPTEN__)
+// The folder that has no start file, for the line said at exit.
+std::string missingStartFolder;
+
+// Runs at exit after the terminal is put back (its own handler, registered
+// later, runs first), so that the line comes below the box's text.
+void SayMissingStartFile() {
+    std::fprintf(stderr, "gridhost: there is no FilesToLoad.lua in %s, the game's folder\n",
+                 missingStartFolder.c_str());
+}
+
+// A run whose start file is missing shows the library's box as always, and
+// names the folder, whole, at the end.
+void NoteMissingStartFile() {
+    if (KindOf("FilesToLoad.lua") == EntryKind::Other) {
+        missingStartFolder = CurrentFolder();
+        std::atexit(SayMissingStartFile);
+    }
+}
+
+// The title of GameInfo.txt on the window while the game plays, the one
+// before put back after; without the file, nothing.
+class GameTitle {
+public:
+    GameTitle() {
+        std::string text;
+        if (!ReadRegularFile(kGameInfoName, text) || ParseGameInfo(text).title.empty()) {
+            return;
+        }
+        kept = GetConsoleTitleA(before, sizeof before) != 0;
+        SetConsoleTitleA(ParseGameInfo(text).title.c_str());
+    }
+    ~GameTitle() {
+        if (kept) {
+            SetConsoleTitleA(before);
+        }
+    }
+    GameTitle(const GameTitle&) = delete;
+    GameTitle& operator=(const GameTitle&) = delete;
+
+private:
+    char before[1024] = {};
+    bool kept = false;
+};
+
+int Pack(const CommandLine& line) {
+    PackRequest request;
+    request.kind = line.packKind;
+    request.gameDir = line.gameDir;
+    request.out = line.packOut;
+    request.zip = line.zip;
+    request.trace = line.trace;
+    request.templates = line.templates;
+    return RunPack(request);
+}
+#endif
 
 }  // namespace
 
@@ -33,6 +95,12 @@ int main(int argc, char** argv) {
         return 0;
     case CommandLine::Action::Mistake:
         return Refuse(line.mistake);
+    case CommandLine::Action::Pack:
+#if defined(__EMSCRIPTEN__)
+        return Refuse("--pack is not offered in the browser");
+#else
+        return Pack(line);
+#endif
     case CommandLine::Action::Run:
         break;
     }
@@ -45,9 +113,12 @@ int main(int argc, char** argv) {
     options.noteLoads = line.watch;
     const Pacing pacing = line.lowPower ? Pacing::Wait : Pacing::Spin;
 #if !defined(__EMSCRIPTEN__)
+    options.noteWrites = true;
+    const GameTitle title;
     if (line.watch) {
         return RunWatching(options, pacing);
     }
+    NoteMissingStartFile();
 #else
     // A page has no files that an author saves: no watching there.
     if (line.watch) {

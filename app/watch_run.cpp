@@ -7,6 +7,7 @@
 #include "app/frame_loop.h"
 #include "console/console.h"
 #include "app/file_watch.h"
+#include "platform/api/grid_size.h"
 #include "platform/api/screen_hold.h"
 #include "script/loaded_files.h"
 
@@ -29,20 +30,37 @@ void WatchLoaded(FileWatch& watch, ScriptHost& scriptHost, std::size_t& known) {
     }
 }
 
-// The picture on show, its last row replaced by the word that we wait.
-void ShowWaiting(Console& console) {
+// The picture on show copied to the back buffer; returns its last row.
+Cell* PictureOnShow(Console& console) {
     ScreenBuffer& back = *console.back;
     const ScreenBuffer& front = *console.front;
     const std::int32_t count = back.width * back.height;
     for (std::int32_t i = 0; i < count; ++i) {
         back.cells[i] = front.cells[i];
     }
-    Cell* row = back.cells + (back.height - 1) * back.width;
+    return back.cells + (back.height - 1) * back.width;
+}
+
+// The picture on show, its last row replaced by the word that we wait;
+// `lastRow` keeps the row it replaces.
+void ShowWaiting(Console& console, Cell* lastRow) {
+    Cell* row = PictureOnShow(console);
+    const std::int32_t width = console.back->width;
     const std::int32_t length = static_cast<std::int32_t>(std::strlen(kWaitingText));
-    for (std::int32_t column = 0; column < back.width; ++column) {
+    for (std::int32_t column = 0; column < width; ++column) {
+        lastRow[column] = row[column];
         row[column].Char.UnicodeChar =
             column < length ? static_cast<WCHAR>(kWaitingText[column]) : static_cast<WCHAR>(L' ');
         row[column].Attributes = kWaitingAttribute;
+    }
+    console.Present();
+}
+
+// The picture on show with `lastRow` back in its last row.
+void ShowPicture(Console& console, const Cell* lastRow) {
+    Cell* row = PictureOnShow(console);
+    for (std::int32_t column = 0; column < console.back->width; ++column) {
+        row[column] = lastRow[column];
     }
     console.Present();
 }
@@ -68,11 +86,15 @@ RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options, Pacing pacing) {
     if (!scriptHost.failed) {
         return RunEnd::Ended;
     }
-    ShowWaiting(console);
+    Cell lastRow[kGridColumns];
+    ShowWaiting(console, lastRow);
     // The terminal's keys and signals are still answered while we wait.
     while (!watch.Wait(50)) {
         console.PollInput();
     }
+    // The next run starts on the picture as it was: a box its first Draw
+    // raises has no word of waiting below it.
+    ShowPicture(console, lastRow);
     return RunEnd::Saved;
 }
 

@@ -1,6 +1,8 @@
 # Installing like any program: the binary in bin/, the examples and the
-# guide under share/, the manual page gridhost(1); and a Debian package of
-# the same (cpack -G DEB, see scripts/package-debian.sh).
+# guide under share/, the manual page gridhost(1), and what gridhost --pack
+# copies for every game (share/gridhost/web and share/gridhost/windows);
+# and a Debian package of the same (cpack -G DEB, see
+# scripts/package-debian.sh).
 
 include(GNUInstallDirs)
 include("${CMAKE_CURRENT_LIST_DIR}/Notices.cmake")
@@ -20,8 +22,20 @@ endif()
 # The manual page names the installed folders, as the prefix puts them.
 set(GRIDHOST_DOC_DIR "${CMAKE_INSTALL_FULL_DOCDIR}")
 set(GRIDHOST_EXAMPLES_DIR "${CMAKE_INSTALL_FULL_DATADIR}/gridhost/examples")
+set(GRIDHOST_DATA_DIR "${CMAKE_INSTALL_FULL_DATADIR}/gridhost")
 set(GRIDHOST_MANUAL "${CMAKE_BINARY_DIR}/docs/gridhost.1")
 configure_file("${CMAKE_SOURCE_DIR}/docs/gridhost.1.in" "${GRIDHOST_MANUAL}" @ONLY)
+
+# What --pack copies: the web program with the page, and gridhost.exe, as
+# their own trees gather them (cmake/Templates.cmake), installed when they
+# have been built; the Debian package requires them
+# (scripts/package-debian.sh).
+set(GRIDHOST_WEB_TEMPLATE "${CMAKE_SOURCE_DIR}/build-web/template" CACHE PATH
+    "The web program and its page, for gridhost --pack web")
+set(GRIDHOST_WINDOWS_TEMPLATE "${CMAKE_SOURCE_DIR}/build-windows/template" CACHE PATH
+    "gridhost.exe, for gridhost --pack windows")
+install(DIRECTORY "${GRIDHOST_WEB_TEMPLATE}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/gridhost/web" OPTIONAL)
+install(DIRECTORY "${GRIDHOST_WINDOWS_TEMPLATE}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/gridhost/windows" OPTIONAL)
 
 # Debian wants manual pages and changelogs compressed, reproducibly (-n).
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -34,6 +48,9 @@ add_custom_command(
     VERBATIM)
 add_custom_target(gridhost_compressed_docs ALL
     DEPENDS "${GRIDHOST_MANUAL}.gz" "${CMAKE_BINARY_DIR}/docs/changelog.gz")
+# Whatever builds only the program (the demo's preset) builds what
+# installing it installs.
+add_dependencies(gridhost gridhost_compressed_docs)
 install(FILES "${GRIDHOST_MANUAL}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${CMAKE_BINARY_DIR}/docs/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
@@ -52,7 +69,9 @@ Scripts paint cells and read the mouse and the Enter and Escape keys; the\n\
 host does the timing, draws the picture and reports errors.\n\
 .\n\
 The package holds the program, three example games (Life, Minesweeper and\n\
-an input monitor) and the script author's guide.")
+an input monitor), the script author's guide, and the web program and the\n\
+Windows program with which gridhost --pack shares a game as a web site or a\n\
+Windows zip.")
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

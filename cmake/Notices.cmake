@@ -74,3 +74,38 @@ string(REPLACE "@GRIDHOST_NOTICE@" "${_gridhost_field}" _copyright "${_copyright
 string(REPLACE "@LUA_NOTICE@" "${_lua_field}" _copyright "${_copyright}")
 string(REPLACE "@LUA_VERSION@" "${LUA_VERSION}" _copyright "${_copyright}")
 file(WRITE "${CMAKE_BINARY_DIR}/docs/copyright" "${_copyright}")
+
+# The texts gridhost --pack windows puts in a game's zip: the licence above
+# and the README on playing (docs/windows-game-readme.txt), as C strings.
+function(gridhost_c_string text out)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    string(REPLACE "\n" "\\n\"\n    \"" text "${text}")
+    set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+file(READ "${CMAKE_BINARY_DIR}/docs/LICENSE.txt" _licence_text)
+file(READ "${CMAKE_SOURCE_DIR}/docs/windows-game-readme.txt" _readme_text)
+gridhost_c_string("${_licence_text}" _licence_c)
+gridhost_c_string("${_readme_text}" _readme_c)
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/docs/windows-game-readme.txt")
+# Written only when it changes, so that nothing is rebuilt for nothing.
+set(_pack_texts "// Written by cmake/Notices.cmake.
+#pragma once
+
+// gridhost's licence and Lua's notice.
+constexpr char kGridhostLicence[] =
+    ${_licence_c};
+
+// How to play a game of a Windows zip, where its title, the folder its
+// program lies in and the program's name are put in.
+constexpr char kWindowsGameReadme[] =
+    ${_readme_c};
+")
+set(_pack_texts_file "${CMAKE_BINARY_DIR}/generated/pack/pack_texts.h")
+if(EXISTS "${_pack_texts_file}")
+    file(READ "${_pack_texts_file}" _pack_texts_before)
+endif()
+if(NOT _pack_texts_before STREQUAL _pack_texts)
+    file(WRITE "${_pack_texts_file}" "${_pack_texts}")
+endif()

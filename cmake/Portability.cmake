@@ -25,6 +25,7 @@ endif()
 # every Unix the program is meant for has: wcwidth; sigaltstack, SA_ONSTACK
 # and killpg; realpath.
 set(GRIDHOST_XSI_SOURCES
+    platform/system/file_tree_posix.cpp
     platform/terminal/render/glyph_table.cpp
     platform/terminal/session/key_relay.cpp
     platform/terminal/session/terminal_signals.cpp

@@ -42,6 +42,17 @@ int AddTraceback(lua_State* L) {
     lua_pushvalue(L, 1);      // +1 message
     lua_pushinteger(L, 2);    // +1 level
     lua_call(L, 2, 1);        // -3, +1 message and traceback
+    // No call of the script's was running (the host called a missing
+    // Update or Draw): a heading over nothing says only that.
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    const char heading[] = "\nstack traceback:";
+    const std::size_t headingLength = sizeof heading - 1;
+    if (text != nullptr && length >= headingLength &&
+        std::strcmp(text + length - headingLength, heading) == 0) {
+        lua_pushlstring(L, text, length - headingLength);  // +1
+        lua_replace(L, -2);                                // -1
+    }
     return 1;
 }
 

@@ -12,6 +12,9 @@
 #include "script/loaded_files.h"
 #include "script/module_paths.h"
 #include "script/script_environment.h"
+#if !defined(__EMSCRIPTEN__)
+#include "script/written_files.h"
+#endif
 
 namespace {
 
@@ -53,6 +56,11 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     if (options.noteLoads) {
         NoteLoadedFiles(state);
     }
+#if !defined(__EMSCRIPTEN__)
+    if (options.noteWrites) {
+        NoteWrittenFiles(state);
+    }
+#endif
     const int handler = Handler();
     int status = luaL_loadfile(state, kStartFile);
     if (status != 0) {

@@ -14,6 +14,9 @@ struct ScriptOptions {
     bool trace = false;
     // The files the scripts load are noted (see script/loaded_files).
     bool noteLoads = false;
+    // The files the game writes in its folder are noted outside it, for
+    // its packages to leave out (see script/written_files).
+    bool noteWrites = false;
 };
 
 class ScriptHost {

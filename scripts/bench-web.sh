@@ -6,9 +6,12 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup-debian.sh" build web browser
 . "$root/scripts/web-sites.sh"
-sh "$root/scripts/package-web.sh" "$root/examples/life" "$work/sites/life" >/dev/null
-GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/bench/web/rates" "$work/sites/rates" >/dev/null
-GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$root/tests/web/games/saves" "$work/sites/saves" >/dev/null
+sh "$root/scripts/build-web.sh" >/dev/null
+sh "$root/scripts/build-program.sh" >/dev/null
+for game in examples/life bench/web/rates tests/web/games/saves; do
+    "$root/build/gridhost" --pack web --templates "$root/build-web/template" "$root/$game" \
+        "$work/sites/$(basename "$game")" >/dev/null
+done
 raw=$(cat "$work"/sites/life/* | wc -c)
 gzipped=0
 for file in "$work"/sites/life/*; do

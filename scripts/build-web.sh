@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the web program (gridhost.js, gridhost.worker.js, gridhost.wasm) in
-# build-web/ (the preset "web") with Debian's emscripten.
-# scripts/package-web.sh turns it and a game folder into a site. The
+# build-web/ (the preset "web") with Debian's emscripten, and gathers it
+# with the page in build-web/template, which `gridhost --pack web` (and
+# scripts/package-web.sh) turns with a game folder into a site. The
 # libraries come from the cache Debian ships with emscripten (its
 # configuration freezes it), which holds every one the program needs,
 # threaded ones included. GRIDHOST_JOBS caps the parallel jobs.

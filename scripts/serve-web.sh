@@ -1,6 +1,6 @@
 #!/bin/sh
 # sh scripts/serve-web.sh OUT_DIR [PORT]: serves a site made by
-# scripts/package-web.sh on http://127.0.0.1:PORT/ (8000 unless given; 0
+# gridhost --pack web (or scripts/package-web.sh) on http://127.0.0.1:PORT/ (8000 unless given; 0
 # picks a free port), with the cross-origin isolation headers without which
 # the page cannot share memory with the program's thread. A local test
 # server, but a tidy one: no folder listings, no guessing of content types,

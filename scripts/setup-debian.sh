@@ -3,8 +3,9 @@
 # Installs the Debian packages that the purposes named need and that are
 # missing, in one apt run; does nothing when all are in place. Each purpose
 # is a list in scripts/packages/: build (the program), tests (the suite and
-# the benchmarks), sanitizers, terminals, windows, web, browser. Runs apt as
-# root, or through sudo when not root.
+# the benchmarks), sanitizers, terminals, windows, web, browser, debian (the
+# Debian package). Runs apt as root, or through sudo when not root; without
+# either, says in one line what to do.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,8 +31,11 @@ done
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
-else
+elif command -v sudo >/dev/null 2>&1; then
     as_root="sudo"
+else
+    echo "setup: missing Debian packages:$missing; run this as root (or install sudo), or have them installed: apt-get install$missing" >&2
+    exit 1
 fi
 echo "setup: installing$missing" >&2
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q

@@ -1,22 +1,31 @@
 #!/bin/sh
-# The browser stage: builds the web program, checks what the packager
-# packs (tests/web/package_test.py), packages the scenario games of
-# tests/web/games and the examples as sites, serves them with
-# scripts/serve-web.sh and plays them in headless chromium.
+# The browser stage: builds the web program, checks what `gridhost --pack`
+# packs (tests/pack/package_test.py, here with the real web program too),
+# packs the scenario games of tests/web/games and the examples as sites,
+# serves them with scripts/serve-web.sh and plays them in headless
+# chromium.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup-debian.sh" build web browser
 sh "$root/scripts/build-web.sh" >/dev/null
+sh "$root/scripts/build-program.sh" >/dev/null
+gridhost="$root/build/gridhost"
+templates="$root/build-web/template"
 # What a package holds, and that the site keeps no path of this machine.
-python3 "$root/tests/web/package_test.py" "$root" --site
+python3 "$root/tests/pack/package_test.py" "$gridhost" --site "$templates"
 . "$root/scripts/web-sites.sh"
+pack() {
+    "$gridhost" --pack web --templates "$templates" "$@" >/dev/null
+}
 for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
     [ -f "$game/FilesToLoad.lua" ] || continue
-    GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$game" "$work/sites/$(basename "$game")" >/dev/null
+    pack "$game" "$work/sites/$(basename "$game")"
 done
+# A site packed with --trace shows the traceback as the option does.
+pack --trace "$root/tests/web/games/debug_then_error" "$work/sites/debug_then_error_traced"
 # The string library's suite, shared with the other platforms' tests.
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
-GRIDHOST_WEB_BUILT=1 sh "$root/scripts/package-web.sh" "$work/games/strings" "$work/sites/strings" >/dev/null
+pack "$work/games/strings" "$work/sites/strings"
 serve_sites "$work/sites"
 node "$root/tests/web/browser_test.mjs" "$base" "$work/sites"

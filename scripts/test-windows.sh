@@ -4,7 +4,9 @@
 # with a console of its own, reads that console's picture, writes its input,
 # reads the program's debugger output, answers its message boxes and checks
 # its exit status; the examples run from the unpacked package, and
-# minesweeper from a one-game package of its own.
+# minesweeper from a one-game package of its own, which the packaged
+# gridhost.exe makes (--pack windows) as the program here does, byte for
+# byte, and so its web site (--pack web).
 #
 # Wine runs in a prefix of its own in build-windows/wine (made the first
 # time, about 700 MB), without X (the null graphics driver: message boxes
@@ -15,6 +17,7 @@ build="$root/build-windows"
 start=$(date +%s)
 sh "$root/scripts/package-windows.sh" >/dev/null
 sh "$root/scripts/package-windows.sh" "$root/examples/minesweeper" >/dev/null
+sh "$root/scripts/build-web.sh" >/dev/null
 
 loader=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -42,13 +45,32 @@ cp -R "$root/tests/windows/scenarios" "$run/scenarios"
 mkdir -p "$run/scenarios/strings"
 cp "$root/tests/script/string_library.lua" "$run/scenarios/strings/FilesToLoad.lua"
 (cd "$run/package" && python3 -m zipfile -e "$root/dist/gridhost-windows-x86_64.zip" .)
-mkdir -p "$run/game"
-(cd "$run/game" && python3 -m zipfile -e "$root/dist/minesweeper-windows-x86_64.zip" .)
 package="$run/package/gridhost-windows-x86_64"
 
 windows_path() {
     printf 'Z:%s' "$1" | tr '/' '\\'
 }
+
+# The packaged program shares a game by itself, with Windows' paths, as
+# the program here does: the same zip, the same site.
+mkdir -p "$run/packed"
+"$loader" "$package/gridhost.exe" --pack windows "$(windows_path "$package/examples/minesweeper")" \
+    "$(windows_path "$run/packed/minesweeper-windows-x86_64.zip")" >"$run/packed/windows.log" 2>&1 || {
+    cat "$run/packed/windows.log" >&2
+    exit 1
+}
+"$loader" "$package/gridhost.exe" --pack web "$(windows_path "$package/examples/life")" \
+    "$(windows_path "$run/packed/life-web")" >"$run/packed/web.log" 2>&1 || {
+    cat "$run/packed/web.log" >&2
+    exit 1
+}
+"$root/build/gridhost" --pack web --templates "$root/build-web/template" "$package/examples/life" \
+    "$run/packed/life-web-here" >/dev/null
+cmp "$run/packed/minesweeper-windows-x86_64.zip" "$root/dist/minesweeper-windows-x86_64.zip"
+diff -r "$run/packed/life-web" "$run/packed/life-web-here"
+echo "wine stage: gridhost.exe packs as the program here does"
+mkdir -p "$run/game"
+(cd "$run/game" && python3 -m zipfile -e "$run/packed/minesweeper-windows-x86_64.zip" .)
 status=0
 "$loader" "$build/gridhost_wine_driver.exe" \
     "$(windows_path "$build/gridhost.exe")" "$(windows_path "$run/scenarios")" "$(windows_path "$run")" \

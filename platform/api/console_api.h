@@ -160,5 +160,9 @@ BOOL PeekConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead);
 BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead);
+// The window's title while the game plays. A stand-in that cannot tell
+// the title before (GetConsoleTitleA gives 0) puts it back itself.
+BOOL SetConsoleTitleA(const char* title);
+DWORD GetConsoleTitleA(char* title, DWORD size);
 
 #endif

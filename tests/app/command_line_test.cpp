@@ -73,6 +73,16 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
         {{"one", "two"}, "more than one game folder: 'one' and 'two'"},
         {{""}, "an empty game folder name"},
+        {{"--pack"}, "--pack needs a word after it"},
+        {{"--pack", "linux", "g"}, "--pack makes 'web' or 'windows', not 'linux'"},
+        {{"--pack", "web"}, "--pack needs the game's folder"},
+        {{"--pack", "web", "g", "out", "more"}, "more than one place to pack to: 'out' and 'more'"},
+        {{"--pack", "web", "--watch", "g"}, "--watch runs a game; --pack makes a package of it: not both"},
+        {{"--pack", "windows", "--zip", "g"}, "--zip goes with --pack web"},
+        {{"--zip", "g"}, "--zip goes with --pack web"},
+        {{"--templates", "t", "g"}, "--templates goes with --pack"},
+        {{"--pack", "windows", "--low-power", "g"}, "--low-power goes with --pack web, or with a game run"},
+        {{"g", "out"}, "more than one game folder: 'g' and 'out'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mistake);
@@ -82,13 +92,45 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
     }
 }
 
+TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
+    struct Case {
+        std::vector<const char*> words;
+        const char* kind;
+        const char* gameDir;
+        const char* out;
+        bool zip;
+        bool trace;
+        const char* templates;
+        bool lowPower = false;
+    };
+    const Case cases[] = {
+        {{"--pack", "web", "g"}, "web", "g", "", false, false, ""},
+        {{"--pack", "web", "--low-power", "g"}, "web", "g", "", false, false, "", true},
+        {{"--pack", "windows", "g", "out.zip"}, "windows", "g", "out.zip", false, false, ""},
+        {{"g", "site", "--pack", "web", "--zip", "--trace"}, "web", "g", "site", true, true, ""},
+        {{"--templates", "t", "--pack", "web", "--", "-g"}, "web", "-g", "", false, false, "t"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(c.words);
+        SCOPED_TRACE(parsed.mistake);
+        EXPECT_EQ(parsed.action, Action::Pack);
+        EXPECT_EQ(parsed.packKind, c.kind);
+        EXPECT_EQ(parsed.gameDir, c.gameDir);
+        EXPECT_EQ(parsed.packOut, c.out);
+        EXPECT_EQ(parsed.zip, c.zip);
+        EXPECT_EQ(parsed.trace, c.trace);
+        EXPECT_EQ(parsed.templates, c.templates);
+        EXPECT_EQ(parsed.lowPower, c.lowPower);
+    }
+}
+
 TEST(CommandLine, TheUsageNamesTheOptionsAndTheGuide) {
     const std::string usage = UsageText("/where/the/guide.md");
     EXPECT_EQ(usage.rfind("Usage: gridhost [OPTIONS] [GAME_DIR]\n", 0), 0u) << usage;
-    for (const char* option : {"--watch", "--trace", "--help", "--version"}) {
+    for (const char* option : {"--watch", "--trace", "--low-power", "-h, --help", "--version", "--pack web",
+                               "--pack windows", "--templates DIR"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
-    EXPECT_NE(usage.find("  --low-power\n"), std::string::npos);
     EXPECT_NE(usage.find("FilesToLoad.lua"), std::string::npos);
     EXPECT_NE(usage.find("/where/the/guide.md\n"), std::string::npos);
     EXPECT_EQ(usage.back(), '\n');

@@ -5,6 +5,7 @@
 // bytes on the terminal as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -147,6 +148,80 @@ TEST(AuthorLoopTest, WatchRunsTheGameAgainFromTheStartAfterEverySave) {
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(pane.Modes(), kNormalModes);
+}
+
+// After waiting for a save, a run whose first Draw fails shows its box over
+// the last picture, without the word that we wait below it.
+TEST(AuthorLoopTest, WatchTakesTheWaitingRowAwayWhenTheNextRunStarts) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", Game("v1"));
+    TmuxPane pane(scratch.Path(), GridhostProgram() + " --watch", 80, 25);
+    ASSERT_TRUE(pane.WaitForText("v1 ")) << pane.Capture();
+    WriteFile("FilesToLoad.lua", "error('start fails')\n");
+    ASSERT_TRUE(pane.WaitForText("start fails")) << pane.Capture();
+    pane.SendKeys("Enter");
+    ASSERT_TRUE(pane.WaitForText("Waiting for a save to run the game again.")) << pane.Capture();
+    WriteFile("FilesToLoad.lua", "function Update() end\nfunction Draw() error('draw fails') end\n");
+    ASSERT_TRUE(pane.WaitForText("draw fails")) << pane.Capture();
+    EXPECT_EQ(pane.Capture().find("Waiting for a save"), std::string::npos) << pane.Capture();
+    pane.SendKeys("C-c");
+    ASSERT_TRUE(pane.WaitForExit());
+}
+
+// A folder without a start file: the library's box as always, and once
+// the terminal is put back, the folder named whole on standard error.
+TEST(AuthorLoopTest, AFolderWithoutAStartFileIsNamedAfterTheRun) {
+    ScratchDirectory scratch;
+    TmuxPane pane(scratch.Path(), GridhostProgram(), 100, 30);
+    ASSERT_TRUE(pane.WaitForText("cannot open FilesToLoad.lua")) << pane.Capture();
+    pane.SendKeys("Enter");
+    ASSERT_TRUE(pane.WaitForExit());
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    // The rows as one text: a long path wraps.
+    std::string screen = pane.Capture();
+    screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
+    const std::size_t box = screen.find("cannot open FilesToLoad.lua");
+    const std::size_t named = screen.find("gridhost: there is no FilesToLoad.lua in " + scratch.Path());
+    EXPECT_NE(named, std::string::npos) << screen;
+    EXPECT_LT(box, named) << screen;
+    // Through standard error alone.
+    TmuxPane quiet(scratch.Path(), GridhostProgram() + " 2>/dev/null", 100, 30);
+    ASSERT_TRUE(quiet.WaitForText("cannot open FilesToLoad.lua")) << quiet.Capture();
+    quiet.SendKeys("Enter");
+    ASSERT_TRUE(quiet.WaitForExit());
+    EXPECT_EQ(quiet.Capture().find("there is no FilesToLoad.lua"), std::string::npos) << quiet.Capture();
+}
+
+// GameInfo.txt's title is the window's while the game plays: pushed on the
+// terminal's stack of titles, set, and popped on the way out. Without the
+// file the terminal gets no word of titles.
+TEST(AuthorLoopTest, TheGamesTitleIsTheWindowsWhileItPlays) {
+    ScratchDirectory scratch;
+    WriteFile("named/FilesToLoad.lua", Game("named"));
+    WriteFile("named/GameInfo.txt", "title = Brick Breaker\nname = brick\n");
+    WriteFile("plain/FilesToLoad.lua", Game("plain"));
+    {
+        TmuxPane pane(scratch.Path() + "/named", GridhostProgram(), 80, 25);
+        ASSERT_TRUE(pane.WaitForText("named ")) << pane.Capture();
+        EXPECT_EQ(pane.Format("#{pane_title}"), "Brick Breaker");
+        pane.SendBytes("\x1b");
+        ASSERT_TRUE(pane.WaitForExit());
+    }
+    for (const char* game : {"named", "plain"}) {
+        SCOPED_TRACE(game);
+        PtyChild child(GridhostProgram(), scratch.Path() + "/" + game, ChildOptions());
+        ASSERT_TRUE(child.WaitForOutput(std::string(game) + " "));
+        child.Write("\x1b");
+        ASSERT_TRUE(child.WaitForExit());
+        const std::string output = child.Output();
+        const bool named = std::string(game) == "named";
+        const std::size_t set = output.find("\x1b[22;0t\x1b]2;Brick Breaker\x07");
+        EXPECT_EQ(set != std::string::npos, named);
+        EXPECT_EQ(output.find("\x1b[23;0t", set == std::string::npos ? 0 : set) != std::string::npos, named);
+        if (!named) {
+            EXPECT_EQ(output.find("\x1b]2;"), std::string::npos);
+        }
+    }
 }
 
 TEST(AuthorLoopTest, WatchNeverShowsTheShellBetweenRuns) {

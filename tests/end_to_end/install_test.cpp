@@ -1,6 +1,8 @@
 // The program installed as a user installs it: `cmake --install` into a
 // scratch prefix, then each installed example played from its own folder
-// with the installed binary, in tmux.
+// with the installed binary, in tmux, and shared with the installed
+// program alone; and a tree that built the program alone, as the demo's,
+// installs too.
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -105,6 +107,52 @@ TEST_F(Install, EachInstalledExamplePlaysFromItsOwnFolder) {
         screen = pane.Capture();
         EXPECT_EQ(screen.find("Lua error!"), std::string::npos) << screen;
     }
+}
+
+TEST_F(Install, TheInstalledProgramAloneSharesAGame) {
+    const std::string share = prefix + "/share/gridhost";
+    struct stat info{};
+    if (stat((share + "/web/gridhost.wasm").c_str(), &info) != 0 ||
+        stat((share + "/windows/gridhost.exe").c_str(), &info) != 0) {
+        GTEST_SKIP() << "the web program and gridhost.exe are not built (build-web/, build-windows/), so not installed";
+    }
+    // A game of the user's own, beside a copy of the examples' shared files.
+    const std::string games = scratch.Path() + "/games";
+    RunCommand("cp -R " + Quote(prefix + "/share/gridhost/examples") + " " + Quote(games));
+    WriteFile(games + "/life/GameInfo.txt", "title = Life, the game\nname = life2\n");
+    const std::string program = Quote(prefix + "/bin/gridhost");
+    const std::string log = RunCommand("cd " + Quote(scratch.Path()) + " && " + program +
+                                       " --pack web --zip games/life && " + program +
+                                       " --pack windows games/life 2>&1; echo \"[status $?]\"");
+    ASSERT_NE(log.find("[status 0]"), std::string::npos) << log;
+    EXPECT_NE(log.find("packs ../common/ui.lua"), std::string::npos) << log;
+    // Named after the game, where the author stood.
+    for (const char* made : {"life2-web/index.html", "life2-web/gridhost.wasm", "life2-web/game.data",
+                             "life2-web.zip", "life2-windows-x86_64.zip"}) {
+        EXPECT_EQ(stat((scratch.Path() + "/" + made).c_str(), &info), 0) << made;
+    }
+    EXPECT_NE(ReadFile(scratch.Path() + "/life2-web/game.js").find("\"title\": \"Life, the game\""),
+              std::string::npos);
+    const std::string zipped = RunCommand("cd " + Quote(scratch.Path()) + " && python3 -m zipfile -l life2-windows-x86_64.zip");
+    EXPECT_NE(zipped.find("life2-windows-x86_64/life/life2.exe"), std::string::npos) << zipped;
+    EXPECT_NE(zipped.find("life2-windows-x86_64/common/ui.lua"), std::string::npos) << zipped;
+}
+
+// What the demo does: a tree configured and built for the program alone,
+// then installed. The manual page must come with the program.
+TEST(InstallAfterDemo, ATreeOfTheProgramAloneInstalls) {
+    const ScratchDirectory scratch;
+    const std::string tree = Quote(scratch.Path() + "/build");
+    const std::string log = RunCommand(
+        std::string(GRIDHOST_CMAKE) + " -S " + Quote(GRIDHOST_SOURCE_DIR) + " -B " + tree +
+        " -DGRIDHOST_BUILD_TESTS=OFF -DGRIDHOST_BUILD_BENCHMARKS=OFF " + Quote(GRIDHOST_LUA_SOURCE) +
+        " -DCMAKE_CXX_COMPILER=" + Quote(GRIDHOST_CXX) + " -DCMAKE_C_COMPILER=" + Quote(GRIDHOST_CC) +
+        " -DGRIDHOST_WEB_TEMPLATE=/nonexistent -DGRIDHOST_WINDOWS_TEMPLATE=/nonexistent >/dev/null 2>&1 && " +
+        GRIDHOST_CMAKE + " --build " + tree + " --target gridhost -j 4 >/dev/null 2>&1 && " + GRIDHOST_CMAKE +
+        " --install " + tree + " --prefix " + Quote(scratch.Path() + "/prefix") + " 2>&1; echo \"[status $?]\"");
+    EXPECT_NE(log.find("[status 0]"), std::string::npos) << log;
+    struct stat info{};
+    EXPECT_EQ(stat((scratch.Path() + "/prefix/share/man/man1/gridhost.1.gz").c_str(), &info), 0);
 }
 
 }  // namespace

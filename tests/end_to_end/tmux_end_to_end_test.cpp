@@ -223,6 +223,7 @@ TEST(TmuxEndToEndTest, ATerminalGoneWithoutAHangUpEndsTheProgramAsOne) {
         ProgramRun run(script, "trap : HUP; ", "; echo $? > status.txt");
         TmuxPane& pane = *run.pane;
         ASSERT_TRUE(pane.WaitForFormat("#{alternate_on}", "1"));
+        const int shell = std::atoi(pane.Format("#{pane_pid}").c_str());
         usleep(200 * 1000);
         pane.Kill();
         std::string status;
@@ -231,6 +232,14 @@ TEST(TmuxEndToEndTest, ATerminalGoneWithoutAHangUpEndsTheProgramAsOne) {
             usleep(20 * 1000);
         }
         EXPECT_EQ(status, "129\n");
+        // The shell that held the pane ends with its terminal: the suite
+        // leaves nothing running behind.
+        bool gone = false;
+        for (int waited = 0; waited < 3000 && !gone; waited += 20) {
+            gone = shell > 0 && kill(shell, 0) != 0;
+            usleep(20 * 1000);
+        }
+        EXPECT_TRUE(gone) << "the pane's shell still runs";
     }
 }
 

@@ -52,9 +52,11 @@ TmuxPane::TmuxPane(const std::string& directory, const std::string& command, int
     WriteFile(configuration, "set -g status off\n");
     // A shell holds the pane open after the command, so that its last
     // output, its modes and its exit status can be read; its traps are
-    // reset in the command, which gets the default signal actions.
+    // reset in the command, which gets the default signal actions. It
+    // reads its terminal until that goes away, which ends it even when a
+    // hang-up does not (a command that traps HUP keeps it from the shell).
     const std::string shell = "trap : INT QUIT TERM TSTP; " + command +
-                              "; echo \"[exit $?]\"; exec sleep 600";
+                              "; echo \"[exit $?]\"; while read -r line; do :; done";
     Tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
          " -c " + Quote(directory) + " " + Quote("sh -c " + Quote(shell)));
 }

@@ -126,6 +126,13 @@ TEST(ErrorTrace, EveryKindOfErrorGetsItsTraceback) {
     }
 }
 
+TEST(ErrorTrace, AMissingFunctionHasNoCallsToShowSoNoTracebackHeading) {
+    ScratchDirectory scratch;
+    EXPECT_EQ(BoxOf("function Update() end\n", Tracing()),
+              "attempt to call a nil value\n\nHint: there is no function Draw. FilesToLoad.lua, or a file it "
+              "loads, must define it: function Draw() ... end");
+}
+
 TEST(ErrorTrace, HintsNameTheMissingFunctionAndTheMissingColour) {
     struct Case {
         const char* name;

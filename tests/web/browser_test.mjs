@@ -1,5 +1,5 @@
 // The web program in headless chromium: scenario games and the examples,
-// each packaged as a site (scripts/package-web.sh) and served with the
+// each packed as a site (gridhost --pack web) and served with the
 // isolation headers (scripts/serve-web.sh) at BASE/<game>/. Input goes in
 // as the browser's own key and mouse events, and what the page shows (its
 // text, its dialog, its status line) is what is checked.
@@ -7,13 +7,14 @@
 // GRIDHOST_WEB_ONLY=REGEX runs only the cases whose names match;
 // GRIDHOST_WEB_SHOTS=DIR keeps screenshots of the phone layouts there.
 //
-// The cases are in game_cases.mjs, touch_cases.mjs and saves_cases.mjs,
-// run in that order.
+// The cases are in game_cases.mjs, touch_cases.mjs, saves_cases.mjs and
+// share_cases.mjs, run in that order.
 import { LaunchChromium } from "./cdp.mjs";
 import { cases } from "./browser_support.mjs";
 import "./game_cases.mjs";
 import "./touch_cases.mjs";
 import "./saves_cases.mjs";
+import "./share_cases.mjs";
 
 const browser = await LaunchChromium();
 let passed = 0;

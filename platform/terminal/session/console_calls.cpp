@@ -37,6 +37,15 @@ StandInBuffer* BufferOf(HANDLE handle) {
 
 }  // namespace
 
+BOOL SetConsoleTitleA(const char* title) {
+    StartedSession().SetTitle(title != nullptr ? title : "");
+    return TRUE;
+}
+
+DWORD GetConsoleTitleA(char*, DWORD) {
+    return 0;
+}
+
 HANDLE GetStdHandle(DWORD stdHandle) {
     StartedSession();
     return StdHandle(stdHandle);

@@ -340,6 +340,12 @@ void TerminalSession::WriteDebug(const char* text) {
     debugLines.Write(text, std::strlen(text));
 }
 
+void TerminalSession::SetTitle(const char* title) {
+    if (mode == Mode::Attached) {
+        terminal->SetTitle(title);
+    }
+}
+
 void TerminalSession::Hold(bool hold) {
     holding = hold;
     if (!hold) {

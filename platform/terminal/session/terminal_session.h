@@ -53,6 +53,7 @@ public:
     // The routine asked about Ctrl+C, Ctrl+\ and the hang-up; null for none.
     void SetControlRoutine(PHANDLER_ROUTINE routine);
     void WriteDebug(const char* text);
+    void SetTitle(const char* title);
     // Puts the terminal back and shows the kept output. Safe to call twice.
     void Finish();
     // While held, destroying the picture on show keeps it on the screen

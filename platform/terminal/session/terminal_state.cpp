@@ -38,7 +38,7 @@ TerminalState::~TerminalState() {
     Finish();
 }
 
-void TerminalState::Apply(bool settings, const char* first) {
+void TerminalState::Apply(bool settings, const char* first, bool withTitle) {
     SignalBlock block;
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
@@ -48,13 +48,15 @@ void TerminalState::Apply(bool settings, const char* first) {
         restore.haveSettings = true;
     }
     if (entered) {
-        Write(first + ModesOn(true, kitty));
+        // Each way in pushes the title once, each way out pops it.
+        const bool titled = withTitle && !title.empty();
+        Write(first + ModesOn(true, kitty) + (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
     }
 }
 
 void TerminalState::MakeRaw(bool signalKeys) {
     raw = RawSettings(restore.settings, signalKeys);
-    Apply(true, "");
+    Apply(true, "", false);
 }
 
 bool TerminalState::Enter(const char* afterKept) {
@@ -78,7 +80,7 @@ void TerminalState::UseKitty() {
 }
 
 void TerminalState::PrepareLeave() {
-    const std::string leave = ModesOff(kitty);
+    const std::string leave = (title.empty() ? std::string() : "\x1b[23;0t") + ModesOff(kitty);
     // Every signal that restores waits the few instructions this takes, so
     // none finds the bytes half written.
     SignalBlock block(true);

@@ -36,6 +36,10 @@ public:
     bool Entered() const { return entered; }
     // The keyboard protocol from now on, pushed at once when entered.
     void UseKitty();
+    // The window's title while the picture is shown: the terminal's own
+    // is pushed on its stack of titles, and popped on the way out, where
+    // the terminal keeps one (xterm, kitty); a title to set, before Enter.
+    void SetTitle(const std::string& text) { title = text; }
     bool Kitty() const { return kitty; }
     // The terminal answers queries, within `waitMs` on the way out: see
     // EmergencyRestore::answersQueries.
@@ -67,7 +71,7 @@ public:
     void Finish();
 
 private:
-    void Apply(bool settings, const char* first);
+    void Apply(bool settings, const char* first, bool withTitle = true);
     void PrepareLeave();
     void WriteLeave();
     // Whether there was any to show.
@@ -80,6 +84,7 @@ private:
     bool kitty;
     bool finished;
     termios raw;
+    std::string title;
     EmergencyRestore restore;
     std::unique_ptr<StdoutCapture> capture;
     std::unique_ptr<TerminalSignals> signals;

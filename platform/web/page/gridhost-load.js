@@ -1,9 +1,9 @@
 // Starts the program as soon as the page can run it, while the page's
-// other scripts still load: the game's data package, then the program
-// (both fetched since the page's head). The program starts running only
-// once the page is set up and the files saved in this browser are in
-// (Ready). game.js, written by scripts/package-web.sh, says where the game
-// lies and how its site was packed.
+// other scripts still load (it is fetched since the page's head). It
+// starts running only once the page is set up and the game's files and
+// those saved in this browser are in (Ready). game.js, written by
+// gridhost --pack web, says where the game lies and how its site was
+// packed.
 "use strict";
 
 var GridhostLoad = (function () {
@@ -13,8 +13,9 @@ var GridhostLoad = (function () {
 
   // What the program reads as it starts; the page adds the rest.
   window.Module = {
-    // What the site was packed with.
-    arguments: game.lowPower ? ["--low-power"] : [],
+    // A site packed with --trace or --low-power runs the game as those
+    // options do.
+    arguments: [...(game.trace ? ["--trace"] : []), ...(game.lowPower ? ["--low-power"] : [])],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     // Standard input is empty: the page has no terminal to read from.
@@ -39,7 +40,7 @@ var GridhostLoad = (function () {
   let loading = null;
   function Start() {
     if (loading === null) {
-      loading = Script("game-data.js").then(() => Script("gridhost.js"));
+      loading = Script("gridhost.js");
     }
     return loading;
   }

@@ -5,8 +5,10 @@
 // as lines in the browser's console and in a panel; the files the game
 // saves kept in the browser (gridhost-saves.js); the headers that shared
 // memory needs added by the site's service worker where the host sends
-// none (gridhost-isolation.js). gridhost-constants.js, written by the web
-// build, says what the program's side of the memory is.
+// none (gridhost-isolation.js). game.js, written by gridhost --pack web,
+// says where the game lies, what it is called and which files it has,
+// whose bytes follow one another in game.data; gridhost-constants.js,
+// written by the web build, what the program's side of the memory is.
 "use strict";
 
 (function () {
@@ -28,7 +30,16 @@
   const MAX_DEBUG_LINES = 1000;
   let pendingDebug = "";
 
-  document.title = game.name + " \u2013 gridhost";
+  if (game.title) {
+    document.title = game.title;
+    document.getElementById("title").textContent = game.title;
+    document.getElementById("title").hidden = false;
+  } else {
+    document.title = game.name + " \u2013 gridhost";
+  }
+  if (game.icon) {
+    document.querySelector("link[rel=icon]").href = game.icon;
+  }
 
   function SetStatus(state, text) {
     status.dataset.state = state;
@@ -132,11 +143,45 @@
     Share();
   }
 
+  // The run is over once the program has ended; playing again is a new
+  // start of the page, with the files the game saved.
   function Ended(exitStatus) {
     saves.Flush();
     screen.FollowPicture();
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
+    const again = document.getElementById("again");
+    again.hidden = false;
+    again.focus();
+  }
+  document.getElementById("again").addEventListener("click", () => window.location.reload());
+
+  // The game's files, each at its path under /game, before the start file
+  // runs; their bytes are game.data's, in game.js's order.
+  let gameData = null;
+  function FetchGameData() {
+    return fetch("game.data").then((response) => {
+      if (!response.ok) throw new Error("could not load game.data (" + response.status + ")");
+      return response.arrayBuffer();
+    }).then((buffer) => {
+      const total = (game.files || []).reduce((sum, [, size]) => sum + size, 0);
+      if (buffer.byteLength !== total) {
+        throw new Error(`game.data holds ${buffer.byteLength} bytes, game.js lists ${total}`);
+      }
+      gameData = new Uint8Array(buffer);
+    });
+  }
+
+  function PlaceGameFiles(FS) {
+    let at = 0;
+    for (const [path, size] of game.files || []) {
+      const full = "/game/" + path;
+      FS.mkdirTree(full.slice(0, full.lastIndexOf("/")));
+      FS.writeFile(full, gameData.subarray(at, at + size));
+      at += size;
+    }
+    FS.mkdirTree(game.directory);
+    gameData = null;
   }
 
   // gridhost-load.js began the program's Module; here is the rest.
@@ -145,6 +190,7 @@
     gridhostMessageBox: MessageBox,
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
+      PlaceGameFiles(Module.FS);
       saves.Restore(Module.FS);
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
@@ -181,8 +227,9 @@
 
   GridhostIsolated(SetStatus)
     .then(() => {
-      // The files saved in this browser, read while the program loads.
-      GridhostLoad.Ready(saves.Load());
+      // The files saved in this browser and the game's own, read while
+      // the program loads.
+      GridhostLoad.Ready(Promise.all([saves.Load(), FetchGameData()]));
       return GridhostLoad.Start();
     })
     .catch((error) => SetStatus("failed", error.message));
