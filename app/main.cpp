@@ -1,15 +1,17 @@
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/command_line.h"
+#include "app/game_info.h"
 #include "app/program_facts.h"
 #include "app/run_host.h"
 #include "platform/api/console_api.h"
 #include "platform/api/enter_directory.h"
 #include "platform/api/module_file_name.h"
 #if !defined(__EMSCRIPTEN__)
-#include "app/game_info.h"
 #include "app/watch_run.h"
 #include "pack/pack_command.h"
 #include "platform/api/file_tree.h"
@@ -76,10 +78,18 @@ int Pack(const CommandLine& line) {
     request.out = line.packOut;
     request.zip = line.zip;
     request.trace = line.trace;
+    request.lowPower = line.lowPower;
     request.templates = line.templates;
     return RunPack(request);
 }
 #endif
+
+// Whether GameInfo.txt, if the game has one, asks for the loop that waits.
+bool GameAsksLowPower() {
+    std::ifstream file(kGameInfoName, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return ParseGameInfo(text).lowPower;
+}
 
 }  // namespace
 
@@ -111,7 +121,8 @@ int main(int argc, char** argv) {
     ScriptOptions options;
     options.trace = line.trace || line.watch;
     options.noteLoads = line.watch;
-    const Pacing pacing = line.lowPower ? Pacing::Wait : Pacing::Spin;
+    // The player's option, or the game's own word.
+    const Pacing pacing = line.lowPower || GameAsksLowPower() ? Pacing::Wait : Pacing::Spin;
 #if !defined(__EMSCRIPTEN__)
     options.noteWrites = true;
     const GameTitle title;

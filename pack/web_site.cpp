@@ -63,7 +63,7 @@ bool ReadTemplates(const std::string& templates, std::vector<SiteFile>& site, st
 // the program's start directory), what it is called and its files, whose
 // bytes follow one another in game.data in this order.
 std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& sizes, const std::string& icon,
-                       bool trace) {
+                       const SiteOptions& options) {
     std::string script = "// Written by gridhost --pack web: where the game lies, what it is called, its files.\n";
     script += "window.GridhostGame = {\"directory\": " +
               JsonString(NormalPath("/game/" + game.choice.folderInPackage)) +
@@ -74,8 +74,11 @@ std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& s
     if (!icon.empty()) {
         script += ", \"icon\": " + JsonString(icon);
     }
-    if (trace) {
+    if (options.trace) {
         script += ", \"trace\": true";
+    }
+    if (options.lowPower) {
+        script += ", \"lowPower\": true";
     }
     script += ", \"files\": [";
     for (std::size_t i = 0; i < game.choice.files.size(); ++i) {
@@ -106,7 +109,7 @@ std::string JsonString(const std::string& text) {
 }
 
 bool WriteWebSite(const PackedGame& game, const std::string& templates, const std::string& out, bool zip,
-                  bool trace, std::string& error) {
+                  const SiteOptions& options, std::string& error) {
     std::vector<SiteFile> site;
     if (!ReadTemplates(templates, site, error)) {
         return false;
@@ -140,7 +143,7 @@ bool WriteWebSite(const PackedGame& game, const std::string& templates, const st
     // What the site holds besides the web program and the page: each file
     // written for this game. A file added to a site joins here, and so goes
     // into its zip too.
-    site.push_back({"game.js", GameScript(game, sizes, icon, trace)});
+    site.push_back({"game.js", GameScript(game, sizes, icon, options)});
     site.push_back(data);
     site.push_back({"_headers", kHeaders});
     if (!icon.empty()) {

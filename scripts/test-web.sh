@@ -23,6 +23,10 @@ for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
 done
 # A site packed with --trace shows the traceback as the option does.
 pack --trace "$root/tests/web/games/debug_then_error" "$work/sites/debug_then_error_traced"
+# The benchmarks' game that counts its calls, with the loop that spins and
+# the one that waits (--low-power).
+pack "$root/bench/web/rates" "$work/sites/rates"
+pack --low-power "$root/bench/web/rates" "$work/sites/rates_low_power"
 # The string library's suite, shared with the other platforms' tests.
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
