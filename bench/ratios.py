@@ -80,8 +80,13 @@ def main(paths):
          "Terminal/Frame/LifeRunningFloor", time_ns, ns)
     pair("  of which Draw alone vs empty loop", "Terminal/Frame/LifeRunningDrawOnly",
          "Terminal/Frame/LifeRunningFloor", time_ns, ns)
-    pair("Present, every cell new vs one write(2) of its bytes", "Terminal/Present/EveryCellNew",
-         "Terminal/Present/EveryCellNewWriteFloor", lambda run: time_ns(run, manual=True), ns, 1.5)
+    pair("Present, every cell new vs one write(2) of its bytes after the same Draw",
+         "Terminal/Present/EveryCellNew", "Terminal/Present/EveryCellNewWriteFloor",
+         lambda run: time_ns(run, manual=True), ns, 1.3)
+    pair("  vs one write(2) of its bytes alone, as timed before", "Terminal/Present/EveryCellNew",
+         "Terminal/Present/EveryCellNewWriteAlone", lambda run: time_ns(run, manual=True), ns)
+    pair("Present, random cells (17 KB) vs one write(2) of its bytes", "Terminal/Present/RandomCells",
+         "Terminal/Present/RandomCellsWriteFloor", lambda run: time_ns(run, manual=True), ns, 1.3)
     pair("  of which rendering alone vs that write(2)", "Terminal/Present/EveryCellNewRenderOnly",
          "Terminal/Present/EveryCellNewWriteFloor",
          lambda run: time_ns(run, manual=run["run_name"].endswith("manual_time")), ns)
@@ -184,6 +189,7 @@ def main(paths):
         ("Terminal/Frame/FullChanging", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Frame/LifeRunning", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Present/EveryCellNew", "allocs_per_iter", "per Present through the terminal"),
+        ("Terminal/Present/RandomCells", "allocs_per_iter", "per Present through the terminal"),
         ("Terminal/PollInput/NoEvents", "allocs_per_iter", "per poll"),
         ("Terminal/PollInput/100Events", "allocs_per_iter", "per poll; the record array, by design"),
     ] + [("Wire/Gridhost/" + s, "allocs_per_frame", "per rendered frame") for s in sequences]:
