@@ -161,6 +161,32 @@ struct ChangingScreens {
     CHAR_INFO cells[2][kGridColumns * kGridRows];
 };
 
+// Writes `frames` in turn, each timed from a drained terminal, `before(i)`
+// (untimed) before the i-th.
+template <typename Before>
+void TimeWrites(benchmark::State& state, PseudoTerminal* terminal, const std::vector<std::string>& frames,
+                Before before) {
+    std::size_t bytes = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        terminal->Settle();
+        before(next);
+        const std::string& frame = frames[next];
+        next = (next + 1) % frames.size();
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = WriteWhole(terminal->Terminal(), frame.data(), frame.size());
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        if (!written) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+        bytes += terminal->Settle();
+    }
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
 // The floor of that Present: one write of the same bytes (the renderer's
 // for the one screen turning into the other), from a drained terminal,
 // after the same Draw as the Present's (untimed) when `afterDraw`: a write
@@ -177,24 +203,11 @@ void WriteEveryCellNew(benchmark::State& state, PseudoTerminal* terminal, bool a
     renderer.Render(screens.cells[0], kGridColumns, kGridRows, frame);
     frame.clear();
     renderer.Render(screens.cells[1], kGridColumns, kGridRows, frame);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        terminal->Settle();
+    TimeWrites(state, terminal, {frame}, [&](std::size_t) {
         if (afterDraw) {
             bench.host.CallDraw();
         }
-        const auto start = std::chrono::steady_clock::now();
-        const bool written = WriteWhole(terminal->Terminal(), frame.data(), frame.size());
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        if (!written) {
-            state.SkipWithError("the write failed");
-            break;
-        }
-        bytes += terminal->Settle();
-    }
-    state.counters["bytes_per_frame"] =
-        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    });
 }
 
 // What of that Present is rendering: the same frames rendered in turn,
@@ -281,26 +294,10 @@ void WriteRandomCells(benchmark::State& state, PseudoTerminal* terminal) {
     }
     // The same copy of the picture before each write as before each Present.
     Picture scratch(pictures.front().size());
-    std::size_t bytes = 0;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        terminal->Settle();
+    TimeWrites(state, terminal, frames, [&](std::size_t next) {
         std::copy(pictures[next].begin(), pictures[next].end(), scratch.begin());
         benchmark::DoNotOptimize(scratch.data());
-        const std::string& frame = frames[next];
-        next = (next + 1) % frames.size();
-        const auto start = std::chrono::steady_clock::now();
-        const bool written = WriteWhole(terminal->Terminal(), frame.data(), frame.size());
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        if (!written) {
-            state.SkipWithError("the write failed");
-            break;
-        }
-        bytes += terminal->Settle();
-    }
-    state.counters["bytes_per_frame"] =
-        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    });
 }
 
 void TerminalCounterRead(benchmark::State& state) {
