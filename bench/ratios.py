@@ -149,6 +149,31 @@ def main(paths):
             verdict = "met" if value <= goal else "MISSED"
             print(f"  {counter[:-3]:<8} {value:>7.1f} ms  {what} <= {goal:g} ms  {verdict}")
 
+    low_latency = runs.get("Latency/MouseMoveToPicture/LowPower")
+    if latency is not None and low_latency is not None:
+        print()
+        print("the same with --low-power, beside the loop that spins (goal: unchanged):")
+        for counter in ("median_ms", "p95_ms", "worst_ms"):
+            print(f"  {counter[:-3]:<8} {low_latency[counter]:>7.1f} ms  spinning {latency[counter]:.1f} ms"
+                  f"  ratio {low_latency[counter] / latency[counter]:.2f}")
+
+    life = runs.get("Pace/Life")
+    rates = runs.get("Pace/Rates")
+    if life is not None and rates is not None:
+        print()
+        print("the loop that waits (--low-power) beside the one that spins, both programs at once")
+        print("for 10 s on pseudo-terminals of their own:")
+        cpu = life["low_power_cpu"]
+        print(f"  Life running: {100 * cpu:.1f} % of a core, spinning {100 * life['spinning_cpu']:.1f} %"
+              f"  goal <= 3 %  {'met' if cpu <= 0.03 else 'MISSED'}")
+        print(f"  counting script: {100 * rates['low_power_cpu']:.1f} % of a core, spinning "
+              f"{100 * rates['spinning_cpu']:.1f} %")
+        for what in ("updates", "draws"):
+            low = rates[f"low_power_{what}_per_second"]
+            spin = rates[f"spinning_{what}_per_second"]
+            print(f"  {what} a second: {low:.2f}, spinning {spin:.2f}  goal: the same (to 0.1)  "
+                  f"{'met' if abs(low - spin) <= 0.1 + 1e-9 else 'MISSED'}")
+
     reload = runs.get("Reload/SaveToPicture")
     if reload is not None:
         print()
