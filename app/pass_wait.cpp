@@ -61,17 +61,20 @@ std::int64_t NextPassDue(const FrameClock& clock, float accumulator) {
 PassWait::PassWait(const FrameClock& clock)
     : margin(clock.frequency / 5000),  // 0.2 ms to begin with
       mostMargin(clock.frequency / 1000),
+      next(0),
       target(0),
-      timed(false) {}
+      timed(false) {
+    lateness.fill(margin);
+}
 
 void PassWait::Between(std::int64_t now, std::int64_t due) {
     if (timed) {
-        // A quarter of the way up at a late end, a sixty-fourth down at an
-        // early one: the margin settles near the lateness of all but the
-        // latest few ends in twenty.
-        const std::int64_t late = now - target;
-        margin += late > margin ? (late - margin + 3) / 4 : -((margin - late) / 64);
-        margin = std::clamp<std::int64_t>(margin, 0, mostMargin);
+        lateness[static_cast<std::size_t>(next)] = now - target;
+        next = (next + 1) % kRecent;
+        std::array<std::int64_t, kRecent> sorted = lateness;
+        const auto ninth = sorted.begin() + kRecent * 9 / 10;
+        std::nth_element(sorted.begin(), ninth, sorted.end());
+        margin = std::clamp<std::int64_t>(*ninth, 0, mostMargin);
     }
     timed = false;
     target = due - margin;

@@ -5,6 +5,7 @@
 // would have come at without the wait.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/frame_clock.h"
@@ -26,16 +27,24 @@ public:
     explicit PassWait(const FrameClock& clock);
 
     // After a pass that read `now`: waits for input, or until shortly
-    // before `due`. How much before is learned from how late the waits
-    // have ended so far, each measured at the reading of the pass after it.
+    // before `due`. How much before is learned from how late the recent
+    // waits have ended, each measured at the reading of the pass after it:
+    // as late as nine in ten of them, so that a rare long delay (a busy
+    // machine) costs no lasting spinning.
     void Between(std::int64_t now, std::int64_t due);
 
     // What is left spinning before a deadline, in counter ticks.
     std::int64_t Margin() const { return margin; }
 
 private:
+    static constexpr int kRecent = 32;
+
     std::int64_t margin;
     std::int64_t mostMargin;
+    // How late the last kRecent waits that ran to their end ended, oldest
+    // overwritten first.
+    std::array<std::int64_t, kRecent> lateness;
+    int next;
     // Where the last wait was to end, and whether it ran to its end.
     std::int64_t target;
     bool timed;
