@@ -205,8 +205,6 @@
   // What the page offers to tests and measurements.
   window.gridhostPage = {
     get pictures() { return screen.pictures; },
-    // The milliseconds the drawing has spent so far.
-    get drawingTime() { return screen.drawingTime; },
     // When the program's first picture was on the screen, in the page's
     // milliseconds; null before.
     get firstPicture() { return screen.firstShown; },

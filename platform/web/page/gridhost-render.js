@@ -11,10 +11,8 @@
 //          one of sequence number `after` has changed what is drawn
 //   watch  {on}  send each picture drawn ("picture", {cells, time})
 //   pixels {id, column, row}  the pixels of a cell ("pixels", {id, ...})
-// and counts the program's pictures it took in the first word of `stats`
-// (a buffer of 16 bytes), and in its second half, as a 64-bit float, the
-// milliseconds it has spent drawing and answering; once the first of them
-// has been drawn and shown (the next refresh has come), it says when
+// and counts the program's pictures it took in stats[0]; once the first of
+// them has been drawn and shown (the next refresh has come), it says when
 // ("shown", {time}, the epoch's milliseconds).
 "use strict";
 
@@ -25,7 +23,6 @@ var GridhostRenderer = (function () {
     this.canvas = null;
     this.painter = null;
     this.stats = null;
-    this.busy = null;  // the milliseconds spent, as stats holds them
     this.picture = null;
     this.cells = new Uint32Array(GridhostPicture.CELLS).fill(0x20);  // black until the first picture
     this.textWanted = false;
@@ -37,17 +34,10 @@ var GridhostRenderer = (function () {
   }
 
   Renderer.prototype.Handle = function (message) {
-    const start = performance.now();
-    this.Answer(message);
-    if (this.busy !== null) this.busy[0] += performance.now() - start;
-  };
-
-  Renderer.prototype.Answer = function (message) {
     switch (message.kind) {
       case "start":
         this.canvas = message.canvas;
-        this.stats = new Int32Array(message.stats);
-        this.busy = new Float64Array(message.stats, 8, 1);
+        this.stats = message.stats;
         this.painter = new GridhostPainter(this.canvas.getContext("2d", { alpha: false }));
         this.Resize(message);
         if (!this.waits) {
@@ -102,12 +92,6 @@ var GridhostRenderer = (function () {
   };
 
   Renderer.prototype.Frame = function () {
-    const start = performance.now();
-    this.Draw();
-    this.busy[0] += performance.now() - start;
-  };
-
-  Renderer.prototype.Draw = function () {
     const taken = this.picture !== null && this.picture.Take(this.cells);
     if (taken) {
       Atomics.add(this.stats, 0, 1);

@@ -70,9 +70,7 @@ var GridhostScreen = (function () {
     this.canvas.id = "picture";
     this.canvas.setAttribute("aria-hidden", "true");
     stage.insertBefore(this.canvas, grid);
-    this.statsBuffer = typeof SharedArrayBuffer === "function" ? new SharedArrayBuffer(16) : new ArrayBuffer(16);
-    this.stats = new Int32Array(this.statsBuffer, 0, 1);
-    this.busy = new Float64Array(this.statsBuffer, 8, 1);
+    this.stats = new Int32Array(typeof SharedArrayBuffer === "function" ? new SharedArrayBuffer(8) : new ArrayBuffer(8));
     this.picture = null;
     this.copy = new Uint32Array(CELLS);
     this.shown = new Uint32Array(CELLS).fill(0x20);
@@ -96,13 +94,9 @@ var GridhostScreen = (function () {
     document.addEventListener("copy", () => this.FollowPicture());
   }
 
-  // The pictures the page has taken from the program, and the milliseconds
-  // the drawing has spent on them.
+  // The pictures the page has taken from the program.
   Object.defineProperty(Screen.prototype, "pictures", {
     get: function () { return Atomics.load(this.stats, PICTURES); },
-  });
-  Object.defineProperty(Screen.prototype, "drawingTime", {
-    get: function () { return this.busy[0]; },
   });
 
   Screen.prototype.Send = function (message) {
@@ -162,7 +156,7 @@ var GridhostScreen = (function () {
     const size = `${pixelWidth}x${pixelHeight}`;
     const message = { width: pixelWidth, height: pixelHeight, fontFamily: getComputedStyle(this.grid).fontFamily };
     if (this.canvasSize === "") {
-      this.Send({ kind: "start", stats: this.statsBuffer, ...message });
+      this.Send({ kind: "start", stats: this.stats, ...message });
     } else if (size !== this.canvasSize) {
       this.Send({ kind: "resize", ...message });
     }
