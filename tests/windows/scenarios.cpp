@@ -9,6 +9,7 @@ const Scenario kScenarios[] = {
     {"picture", Picture},
     {"alternate", Alternate},
     {"input", Input},
+    {"input_low_power", InputLowPower},
     {"update_true", UpdateTrue},
     {"error_boxes", ErrorBoxes},
     {"panic", Panic},
