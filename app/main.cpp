@@ -11,6 +11,7 @@
 #include "platform/api/console_api.h"
 #include "platform/api/enter_directory.h"
 #include "platform/api/module_file_name.h"
+#include "script/memory_limit.h"
 #if !defined(__EMSCRIPTEN__)
 #include "app/watch_run.h"
 #include "pack/pack_command.h"
@@ -117,6 +118,11 @@ int main(int argc, char** argv) {
     std::string reason;
     if (!line.gameDir.empty() && !EnterDirectory(line.gameDir, reason)) {
         return Refuse("cannot enter the game folder '" + line.gameDir + "': " + reason);
+    }
+    // Said before the terminal is taken, so that it stays readable there.
+    const std::string complaint = ChosenMemoryLimitComplaint();
+    if (!complaint.empty()) {
+        std::fprintf(stderr, "gridhost: %s\n", complaint.c_str());
     }
     ScriptOptions options;
     options.trace = line.trace || line.watch;

@@ -72,12 +72,13 @@ RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options, Pacing pacing) {
     WatchLoaded(watch, scriptHost, known);
     FrameClock clock(kFramesPerSecond);
     if (!scriptHost.stop) {
+        // After every Update, a slice of the look at the files at most.
         const bool saved = RunFrameLoop(console, scriptHost, clock, [&] {
             if (!watch.Due()) {
                 return false;
             }
             WatchLoaded(watch, scriptHost, known);
-            return watch.Look();
+            return watch.Poll();
         }, pacing);
         if (saved) {
             return RunEnd::Saved;

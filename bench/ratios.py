@@ -92,6 +92,8 @@ def main(paths):
          lambda run: time_ns(run, manual=run["run_name"].endswith("manual_time")), ns)
     pair("PollInput, no events vs one poll(2)", "Terminal/PollInput/NoEvents",
          "Terminal/PollInput/NoEventsFloor", time_ns, ns)
+    pair("  for a game that reads every key vs one that does not", "Terminal/PollInput/NoEventsEveryKey",
+         "Terminal/PollInput/NoEvents", time_ns, ns)
     pair("PollInput, 100 events vs the one read(2) of them", "Terminal/PollInput/100Events",
          "Terminal/PollInput/100EventsFloor", time_ns, ns)
 
@@ -216,6 +218,7 @@ def main(paths):
         ("Terminal/Present/EveryCellNew", "allocs_per_iter", "per Present through the terminal"),
         ("Terminal/Present/RandomCells", "allocs_per_iter", "per Present through the terminal"),
         ("Terminal/PollInput/NoEvents", "allocs_per_iter", "per poll"),
+        ("Terminal/PollInput/NoEventsEveryKey", "allocs_per_iter", "per poll, every key read"),
         ("Terminal/PollInput/100Events", "allocs_per_iter", "per poll; the record array, by design"),
     ] + [("Wire/Gridhost/" + s, "allocs_per_frame", "per rendered frame") for s in sequences]:
         run = runs.get(name)

@@ -1,7 +1,8 @@
 // The host over the real terminal stand-in, in a pseudo-terminal that
 // nobody answers but a reader process drains: whole frames with Present,
 // Present alone of a frame whose every cell is new and of pictures of
-// random cells, PollInput with no events and with 100 waiting, each
+// random cells, PollInput with no events (also for a game that reads every
+// key) and with 100 waiting, each
 // against its floor.
 #include <benchmark/benchmark.h>
 #include <ext/stdio_filebuf.h>
@@ -24,6 +25,7 @@
 #include "bench/pseudo_terminal.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/grid_size.h"
 #include "platform/terminal/render/renderer.h"
 #include "script/script_host.h"
@@ -63,8 +65,14 @@ bool Type(const PseudoTerminal& terminal, const std::string& bytes) {
     return false;
 }
 
-void PollNoEvents(benchmark::State& state) {
+// With `everyKey`, as for a game that required the gridhost module: the
+// Console keeps every key and the terminal's decoder looks for them all.
+void PollNoEvents(benchmark::State& state, bool everyKey) {
     Console console;
+    if (everyKey) {
+        console.keys.wanted = true;
+        ReportEveryKey();
+    }
     console.PollInput();
     const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
@@ -366,11 +374,13 @@ int main(int argc, char** argv) {
             ->UseManualTime();
         benchmark::RegisterBenchmark("Terminal/Present/RandomCellsWriteFloor", WriteRandomCells, &terminal)
             ->UseManualTime();
-        benchmark::RegisterBenchmark("Terminal/PollInput/NoEvents", PollNoEvents);
+        benchmark::RegisterBenchmark("Terminal/PollInput/NoEvents", PollNoEvents, false);
         benchmark::RegisterBenchmark("Terminal/PollInput/NoEventsFloor", PollFloor);
         benchmark::RegisterBenchmark("Terminal/PollInput/100Events", Poll100Events, &terminal);
         benchmark::RegisterBenchmark("Terminal/PollInput/100EventsFloor", Read100EventsFloor, &terminal);
         benchmark::RegisterBenchmark("Terminal/CounterRead", TerminalCounterRead);
+        // Last: once asked for, every key stays asked for in this process.
+        benchmark::RegisterBenchmark("Terminal/PollInput/NoEventsEveryKey", PollNoEvents, true);
         if (status == 0) {
             benchmark::RunSpecifiedBenchmarks();
         }

@@ -4,6 +4,12 @@
 #                           any report ends the process with a failure.
 #   -DGRIDHOST_FUZZ=ON      the same, plus libFuzzer coverage; builds the fuzz
 #                           targets of tests/fuzz (clang only).
+#   -DGRIDHOST_THREAD_SANITIZE=ON  ThreadSanitizer: the threads beside the
+#                           program's own (the key relay, standard output's
+#                           copier, the hang-up watch) and the signal
+#                           handlers; any report ends
+#                           the process with a failure (TSAN_OPTIONS, as
+#                           scripts/test-thread-sanitizer.sh sets them).
 #
 # Lua raises its errors with _longjmp, which ASan intercepts so that the
 # frames jumped over are unpoisoned; nothing is disabled around it. Fake
@@ -29,6 +35,15 @@ if(GRIDHOST_SANITIZE OR GRIDHOST_FUZZ)
         add_compile_options(-fsanitize-address-use-after-return=runtime)
     endif()
     add_link_options(-fsanitize=${_gridhost_sanitizers})
+endif()
+
+option(GRIDHOST_THREAD_SANITIZE "Build everything with ThreadSanitizer" OFF)
+if(GRIDHOST_THREAD_SANITIZE)
+    if(GRIDHOST_SANITIZE OR GRIDHOST_FUZZ)
+        message(FATAL_ERROR "ThreadSanitizer does not go with AddressSanitizer")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 if(GRIDHOST_FUZZ)

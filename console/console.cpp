@@ -6,6 +6,7 @@
 
 #include "console/input_mode.h"
 #include "platform/api/grid_size.h"
+#include "platform/api/key_names.h"
 
 namespace {
 
@@ -16,16 +17,19 @@ INPUT_RECORD* NewInputRecords(DWORD count) {
     return new INPUT_RECORD[count];
 }
 
-// The four flags that a press or a release sets.
+// What a press or a release sets: the four flags, and, when the keys are
+// wanted, every key and the middle button.
 struct Held {
     bool left;
     bool right;
     bool enter;
     bool escape;
+    bool middle;
+    KeySet keys;
 };
 
 // `held` as `record` leaves it.
-Held After(const INPUT_RECORD& record, Held held) {
+Held After(const INPUT_RECORD& record, Held held, bool keysWanted) {
     if (record.EventType == KEY_EVENT) {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         if (key.wVirtualKeyCode == VK_RETURN) {
@@ -33,10 +37,15 @@ Held After(const INPUT_RECORD& record, Held held) {
         } else if (key.wVirtualKeyCode == VK_ESCAPE) {
             held.escape = key.bKeyDown != 0;
         }
+        const int named = keysWanted ? KeyOfRecord(key) : kNoKey;
+        if (named != kNoKey) {
+            held.keys.Set(named, key.bKeyDown != 0);
+        }
     } else if (record.EventType == MOUSE_EVENT) {
         const DWORD buttons = record.Event.MouseEvent.dwButtonState;
         held.left = (buttons & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
         held.right = (buttons & RIGHTMOST_BUTTON_PRESSED) != 0;
+        held.middle = keysWanted && (buttons & FROM_LEFT_2ND_BUTTON_PRESSED) != 0;
     }
     return held;
 }
@@ -51,13 +60,14 @@ bool Undone(bool atStart, bool now, bool next) {
 // release of a button pressed since the poll began. Taken together the two
 // would leave no trace, and a quick tap would be lost; so that record and
 // the rest wait for the next poll.
-DWORD RecordsForThisPoll(const INPUT_RECORD* records, DWORD count, Held atStart) {
+DWORD RecordsForThisPoll(const INPUT_RECORD* records, DWORD count, Held atStart, bool keysWanted) {
     Held now = atStart;
     for (DWORD i = 0; i < count; ++i) {
-        const Held next = After(records[i], now);
+        const Held next = After(records[i], now, keysWanted);
         if (Undone(atStart.left, now.left, next.left) || Undone(atStart.right, now.right, next.right) ||
             Undone(atStart.enter, now.enter, next.enter) ||
-            Undone(atStart.escape, now.escape, next.escape)) {
+            Undone(atStart.escape, now.escape, next.escape) ||
+            Undone(atStart.middle, now.middle, next.middle) || AnyUndone(atStart.keys, now.keys, next.keys)) {
             return i;
         }
         now = next;
@@ -104,6 +114,10 @@ void Console::PollInput() {
     prevLeftDown = leftDown;
     prevEscapeDown = escapeDown;
     prevEnterDown = enterDown;
+    const bool keysWanted = keys.wanted;
+    if (keysWanted) {
+        BeginKeyPoll(keys);
+    }
 
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD waiting = 0;
@@ -115,8 +129,8 @@ void Console::PollInput() {
     INPUT_RECORD* records = NewInputRecords(waiting);
     DWORD seen = 0;
     PeekConsoleInputW(input, records, waiting, &seen);
-    Held held{leftDown, rightDown, enterDown, escapeDown};
-    const DWORD taken = RecordsForThisPoll(records, seen, held);
+    Held held{leftDown, rightDown, enterDown, escapeDown, keys.middleDown, keys.down};
+    const DWORD taken = RecordsForThisPoll(records, seen, held, keysWanted);
     DWORD read = 0;
     if (taken > 0) {
         ReadConsoleInputW(input, records, taken, &read);
@@ -127,13 +141,30 @@ void Console::PollInput() {
             cursorX = record.Event.MouseEvent.dwMousePosition.X;
             cursorY = record.Event.MouseEvent.dwMousePosition.Y;
         }
-        held = After(record, held);
+        held = After(record, held, keysWanted);
+        if (keysWanted) {
+            TakeHeldAllAlong(record);
+            TakeTypedAndTurned(keys, record);
+        }
     }
     leftDown = held.left;
     rightDown = held.right;
     enterDown = held.enter;
     escapeDown = held.escape;
+    keys.middleDown = held.middle;
+    keys.down = held.keys;
     delete[] records;
+}
+
+void Console::TakeHeldAllAlong(const INPUT_RECORD& record) {
+    // A key-down of repeat count 0, which the console itself never sends,
+    // tells of a key found held down all along (a terminal's repeats): it
+    // was down before this poll too, so it is no new press. The four flags
+    // keep their own rule.
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != FALSE &&
+        record.Event.KeyEvent.wRepeatCount == 0 && KeyOfRecord(record.Event.KeyEvent) != kNoKey) {
+        keys.prevDown.Set(KeyOfRecord(record.Event.KeyEvent), true);
+    }
 }
 
 void Console::Present() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "console/key_state.h"
 #include "platform/api/console_api.h"
 
 using Cell = CHAR_INFO;
@@ -48,6 +49,12 @@ public:
     std::int32_t cursorY;
     ScreenBuffer* back;
     ScreenBuffer* front;
+    // Every key, the middle button, the wheel and typed text, once a game
+    // wants them; the poll's rule above holds for them as for the flags.
+    KeyState keys;
+
+private:
+    void TakeHeldAllAlong(const INPUT_RECORD& record);
 };
 
 // Puts the console's input mode back as the program found it, then answers

@@ -1,5 +1,7 @@
 #include "script/code_page_437.h"
 
+#include <algorithm>
+
 namespace {
 
 // Unicode code units of bytes 128 to 255 in code page 437.
@@ -22,8 +24,62 @@ const WCHAR kUpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The pictures code page 437 shows for the control codes 1 to 31, and for
+// 127; code 0 shows nothing.
+const WCHAR kControlPictures[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr WCHAR kDeletePicture = 0x2302;
+
+// Every character the code page shows but ASCII, with its byte, in the
+// order of the characters.
+struct Shown {
+    WCHAR character;
+    unsigned char byte;
+};
+constexpr int kShownCount = 31 + 1 + 128;
+
+struct ShownTable {
+    Shown entries[kShownCount];
+};
+
+ShownTable SortedShown() {
+    ShownTable table{};
+    int count = 0;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte >= 32 && byte < 127) {
+            continue;
+        }
+        table.entries[count++] = {PictureOfByte(static_cast<unsigned char>(byte)), static_cast<unsigned char>(byte)};
+    }
+    std::sort(table.entries, table.entries + kShownCount,
+              [](const Shown& a, const Shown& b) { return a.character < b.character; });
+    return table;
+}
+
 }  // namespace
 
 WCHAR CodeUnitOfByte(unsigned char byte) {
     return byte < 128 ? WCHAR{byte} : kUpperHalf[byte - 128];
+}
+
+WCHAR PictureOfByte(unsigned char byte) {
+    if (byte < 32) {
+        return kControlPictures[byte];
+    }
+    return byte == 127 ? kDeletePicture : CodeUnitOfByte(byte);
+}
+
+int ByteOfCharacter(std::uint32_t character) {
+    if (character < 128) {
+        return static_cast<int>(character);  // ASCII, the control codes too, as DrawSquare takes them
+    }
+    static const ShownTable shown = SortedShown();
+    const Shown* end = shown.entries + kShownCount;
+    const Shown* found = std::lower_bound(shown.entries, end, character,
+                                          [](const Shown& entry, std::uint32_t c) { return entry.character < c; });
+    return found != end && found->character == character ? found->byte : -1;
 }

@@ -10,6 +10,7 @@ namespace {
 
 const char kTracebackKey[] = "gridhost.traceback";
 const char kHandlerKey[] = "gridhost.messageHandler";
+const char kHintsKey[] = "gridhost.hints";
 const char kMissedColorKey[] = "gridhost.missedColor";
 
 const char kColorList[] =
@@ -56,6 +57,35 @@ int AddTraceback(lua_State* L) {
     return 1;
 }
 
+// The message (1) with the hints that fit it: `missing` (2, a light
+// userdata) names the global function that was nil when called, or is null.
+int WithHints(lua_State* L) {
+    const char* missing = static_cast<const char*>(lua_touserdata(L, 2));
+    lua_settop(L, 1);
+    int parts = 1;
+    if (missing != nullptr) {
+        lua_pushfstring(L,
+                        "\n\nHint: there is no function %s. FilesToLoad.lua, or a file it "
+                        "loads, must define it: function %s(%s) ... end",
+                        missing, missing, std::strcmp(missing, "Update") == 0 ? "dt" : "");
+        ++parts;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, kMissedColorKey);  // +1 name or nil
+    const char* color = lua_tostring(L, -1);
+    const char* text = lua_tostring(L, 1);
+    if (color != nullptr &&
+        (std::strstr(text, "got nil") != nullptr || std::strstr(text, "(a nil value)") != nullptr)) {
+        lua_pushfstring(L, "\n\nHint: Colors.%s does not exist, so it is nil. The colours are %s.",
+                        color, kColorList);  // +1
+        lua_remove(L, -2);                   // -1 name
+        ++parts;
+    } else {
+        lua_pop(L, 1);  // -1 name
+    }
+    lua_concat(L, parts);
+    return 1;
+}
+
 }  // namespace
 
 void InstallErrorTrace(lua_State* L) {
@@ -68,6 +98,8 @@ void InstallErrorTrace(lua_State* L) {
     // Made once: pushing it for every call then allocates nothing.
     lua_pushcfunction(L, AddTraceback);                  // +1
     lua_setfield(L, LUA_REGISTRYINDEX, kHandlerKey);     // -1
+    lua_pushcfunction(L, WithHints);                     // +1
+    lua_setfield(L, LUA_REGISTRYINDEX, kHintsKey);       // -1
 
     lua_getfield(L, LUA_GLOBALSINDEX, "Colors");         // +1
     if (lua_istable(L, -1)) {
@@ -88,25 +120,15 @@ void AddHints(lua_State* L, const char* missing) {
     if (!lua_isstring(L, -1)) {
         return;
     }
-    int parts = 1;
-    if (missing != nullptr) {
-        lua_pushfstring(L,
-                        "\n\nHint: there is no function %s. FilesToLoad.lua, or a file it "
-                        "loads, must define it: function %s(%s) ... end",
-                        missing, missing, std::strcmp(missing, "Update") == 0 ? "dt" : "");
-        ++parts;
-    }
-    lua_getfield(L, LUA_REGISTRYINDEX, kMissedColorKey);  // +1 name or nil
-    const char* color = lua_tostring(L, -1);
-    const char* text = lua_tostring(L, -parts - 1);
-    if (color != nullptr &&
-        (std::strstr(text, "got nil") != nullptr || std::strstr(text, "(a nil value)") != nullptr)) {
-        lua_pushfstring(L, "\n\nHint: Colors.%s does not exist, so it is nil. The colours are %s.",
-                        color, kColorList);  // +1
-        lua_remove(L, -2);                   // -1 name
-        ++parts;
+    // Found, not made: the key is the registry's already, and the other
+    // values take no memory. What needs some runs protected, so that a
+    // script that ran out of memory still gets its box.
+    lua_getfield(L, LUA_REGISTRYINDEX, kHintsKey);                 // +1 WithHints
+    lua_pushvalue(L, -2);                                          // +1 message
+    lua_pushlightuserdata(L, const_cast<char*>(missing));          // +1
+    if (lua_pcall(L, 2, 1, 0) == 0) {                              // -3, +1 result or error
+        lua_replace(L, -2);                                        // -1 the message, now with hints
     } else {
-        lua_pop(L, 1);  // -1 name
+        lua_pop(L, 1);  // -1: no room for hints; the message as it was
     }
-    lua_concat(L, parts);
 }

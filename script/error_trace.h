@@ -16,5 +16,6 @@ int PushMessageHandler(lua_State* L);
 
 // Adds to the error text at the top of the stack the hints that fit it:
 // `missing` names the global function that was nil when called (null if
-// it was not).
+// it was not). Protected: without the memory for them, the text stays as
+// it is. Needs InstallErrorTrace first.
 void AddHints(lua_State* L, const char* missing);

@@ -3,11 +3,12 @@
 // instead of taking all the machine's memory until the system ends the
 // program. The ceiling is half the memory the program may use (physical
 // memory, or less where a limit on the process says so); the environment
-// variable GRIDHOST_MEMORY_LIMIT, a number of MiB, replaces it for a game
-// that needs more or a user who wants less.
+// variable GRIDHOST_MEMORY_LIMIT, a size (MiB by default), replaces it for a
+// game that needs more or a user who wants less.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct MemoryBudget {
     std::size_t limit = 0;
@@ -22,9 +23,17 @@ struct MemoryBudget {
 // (`ud`). Shrinking and freeing always succeed, as Lua needs them to.
 void* BudgetedAllocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
 
-// The limit that GRIDHOST_MEMORY_LIMIT's `value` gives (a positive whole
-// number of MiB, digits only); `fallback` for a null, empty or other value.
+// The limit that GRIDHOST_MEMORY_LIMIT's `value` gives: a positive number,
+// a fraction too, of MiB, or of the unit after it (B, K, M, G or T, each
+// also as KB or KiB..., any case, counted in 1024s), blanks around it
+// allowed; `fallback` for a null or empty value and for one that is no
+// such size (see MemoryLimitComplaint).
 std::size_t MemoryLimitFrom(const char* value, std::size_t fallback);
+
+// What to tell the user about `value`, as a line without its end: empty
+// when it is unset or a size, otherwise that it is none and that the
+// ceiling stays at `fallback`.
+std::string MemoryLimitComplaint(const char* value, std::size_t fallback);
 
 // The ceiling when nothing is set: half of the smaller of physical memory
 // and the process's address space or data limit; in the browser half of
@@ -33,3 +42,5 @@ std::size_t DefaultMemoryLimit();
 
 // The limit in force: the variable's, else the default.
 std::size_t ChosenMemoryLimit();
+// MemoryLimitComplaint about the variable and the default.
+std::string ChosenMemoryLimitComplaint();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/grid_size.h"
+#include "script/argument_checks.h"
 #include "script/code_page_437.h"
 
 // Every host function may raise a Lua error (a longjmp) at its argument
@@ -17,29 +18,6 @@ namespace {
 
 Console* ConsoleOf(lua_State* L) {
     return static_cast<Console*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
-
-// luaL_checkinteger and luaL_checklstring opened up: the same reads and the
-// same tests, with the library's function called only to raise its message,
-// which saves a call per argument of DrawSquare, the call that scripts make
-// 2000 times a frame. The Lua build converts a number to an integer by
-// rounding half to even, as the script environment promises (a truncating
-// build would paint 3.5 in column 3, not 4).
-inline std::int32_t CheckInteger(lua_State* L, int narg) {
-    const lua_Integer value = lua_tointeger(L, narg);
-    if (value == 0 && !lua_isnumber(L, narg)) {
-        luaL_checkinteger(L, narg);  // raises
-    }
-    // Already in the 32-bit range, where the build puts every conversion.
-    return static_cast<std::int32_t>(value);
-}
-
-inline const char* CheckString(lua_State* L, int narg) {
-    const char* text = lua_tolstring(L, narg, nullptr);
-    if (text == nullptr) {
-        luaL_checklstring(L, narg, nullptr);  // raises
-    }
-    return text;
 }
 
 int LoadFile(lua_State* L) {

@@ -9,6 +9,7 @@
 #include "platform/api/debug_output.h"
 #include "platform/api/message_box.h"
 #include "script/error_trace.h"
+#include "script/gridhost_module.h"
 #include "script/loaded_files.h"
 #include "script/module_paths.h"
 #include "script/script_environment.h"
@@ -50,6 +51,7 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     luaL_openlibs(state);
     SetModulePathsBesideExecutable(state);
     InstallScriptEnvironment(state, &console);
+    InstallGridhostModule(state, &console);
     if (trace) {
         InstallErrorTrace(state);
     }
@@ -62,7 +64,8 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     }
 #endif
     const int handler = Handler();
-    int status = luaL_loadfile(state, kStartFile);
+    const bool refused = options.noteLoads && RefuseUnlikeAFile(state, kStartFile);
+    const int status = refused ? LUA_ERRFILE : luaL_loadfile(state, kStartFile);
     if (status != 0) {
         ReportScriptError(nullptr);
     } else if (Call(0, 0, handler, nullptr) == 0 && handler != 0) {

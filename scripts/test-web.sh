@@ -27,7 +27,9 @@ pack --trace "$root/tests/web/games/debug_then_error" "$work/sites/debug_then_er
 # the one that waits (--low-power).
 pack "$root/bench/web/rates" "$work/sites/rates"
 pack --low-power "$root/bench/web/rates" "$work/sites/rates_low_power"
-# The string library's suite, shared with the other platforms' tests.
+# The keys probe and the string library's suite, shared with the other
+# platforms' tests.
+pack "$root/tests/support/games/keys" "$work/sites/keys"
 mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 pack "$work/games/strings" "$work/sites/strings"

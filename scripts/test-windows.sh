@@ -41,7 +41,10 @@ run="$build/wine/run"
 rm -rf "$run"
 mkdir -p "$run/package"
 cp -R "$root/tests/windows/scenarios" "$run/scenarios"
-# The string library's suite, shared with the other platforms' tests.
+# The keys probe and the string library's suite, shared with the other
+# platforms' tests.
+mkdir -p "$run/scenarios/keys"
+cp "$root/tests/support/games/keys/FilesToLoad.lua" "$run/scenarios/keys/FilesToLoad.lua"
 mkdir -p "$run/scenarios/strings"
 cp "$root/tests/script/string_library.lua" "$run/scenarios/strings/FilesToLoad.lua"
 (cd "$run/package" && python3 -m zipfile -e "$root/dist/gridhost-windows-x86_64.zip" .)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs the whole test suite: first again with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then over
-# plain POSIX headers and the portable fallbacks (build-posix/), then each
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the
+# tests in terminals with ThreadSanitizer (build-tsan/), then over plain
+# POSIX headers and the portable fallbacks (build-posix/), then each
 # fuzz target for a minute (build-fuzz/), a one-minute soak, the Windows
 # program under Wine (build-windows/) and the browser stage (the web program
 # of build-web/ in headless chromium), and last the suite of the normal build
@@ -13,6 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup-debian.sh" build tests sanitizers terminals windows web browser
 sh "$root/scripts/build.sh"
 sh "$root/scripts/test-sanitizers.sh"
+sh "$root/scripts/test-thread-sanitizer.sh"
 sh "$root/scripts/test-posix.sh"
 sh "$root/scripts/fuzz.sh" 60
 sh "$root/scripts/soak.sh" 60

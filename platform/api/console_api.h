@@ -109,9 +109,37 @@ constexpr DWORD SCROLLLOCK_ON = 0x0040;
 constexpr DWORD CAPSLOCK_ON = 0x0080;
 constexpr DWORD ENHANCED_KEY = 0x0100;
 
-// Virtual-key codes the Console looks at.
+// Virtual-key codes: Enter and Escape, which the Console looks at, and the
+// keys the gridhost module names (platform/api/key_names.h). Letters and
+// digits are their upper-case characters ('A', '0').
+constexpr WORD VK_BACK = 0x08;
+constexpr WORD VK_TAB = 0x09;
 constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_SHIFT = 0x10;
+constexpr WORD VK_CONTROL = 0x11;
+constexpr WORD VK_MENU = 0x12;  // Alt
 constexpr WORD VK_ESCAPE = 0x1B;
+constexpr WORD VK_SPACE = 0x20;
+constexpr WORD VK_PRIOR = 0x21;  // Page Up
+constexpr WORD VK_NEXT = 0x22;   // Page Down
+constexpr WORD VK_END = 0x23;
+constexpr WORD VK_HOME = 0x24;
+constexpr WORD VK_LEFT = 0x25;
+constexpr WORD VK_UP = 0x26;
+constexpr WORD VK_RIGHT = 0x27;
+constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_INSERT = 0x2D;
+constexpr WORD VK_DELETE = 0x2E;
+constexpr WORD VK_NUMPAD0 = 0x60;
+constexpr WORD VK_NUMPAD9 = 0x69;
+constexpr WORD VK_F1 = 0x70;
+constexpr WORD VK_F12 = 0x7B;
+constexpr WORD VK_LSHIFT = 0xA0;
+constexpr WORD VK_RSHIFT = 0xA1;
+constexpr WORD VK_LCONTROL = 0xA2;
+constexpr WORD VK_RCONTROL = 0xA3;
+constexpr WORD VK_LMENU = 0xA4;
+constexpr WORD VK_RMENU = 0xA5;
 
 // Cell attributes above the two colour indices.
 constexpr WORD COMMON_LVB_REVERSE_VIDEO = 0x4000;

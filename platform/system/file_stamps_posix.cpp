@@ -1,5 +1,6 @@
 #include "platform/api/file_stamps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +8,7 @@
 
 namespace {
 
-// Deep enough for any game's folders; a link that loops ends here too.
+// Deep enough for any game's folders.
 constexpr int kMaxDepth = 8;
 
 bool EndsInLua(const char* name) {
@@ -23,32 +24,80 @@ FileStamp StampOfStat(const struct stat& info) {
     return stamp;
 }
 
-void List(const std::string& folder, int depth, std::vector<StampedFile>& files) {
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(directory)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat info{};
-        if (stat(path.c_str(), &info) != 0) {
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            if (depth < kMaxDepth) {
-                List(path, depth + 1, files);
-            }
-        } else if (S_ISREG(info.st_mode) && EndsInLua(entry->d_name)) {
-            files.emplace_back(path, StampOfStat(info));
+}  // namespace
+
+struct LuaFileWalk::Walker {
+    using Identity = std::pair<dev_t, ino_t>;
+
+    ~Walker() { Close(); }
+    void Close() {
+        if (open != nullptr) {
+            closedir(open);
+            open = nullptr;
         }
     }
-    closedir(directory);
+    // Whether the folder `info` describes is met for the first time.
+    bool FirstMeeting(const struct stat& info) {
+        const Identity identity(info.st_dev, info.st_ino);
+        if (std::find(seen.begin(), seen.end(), identity) != seen.end()) {
+            return false;
+        }
+        seen.push_back(identity);
+        return true;
+    }
+
+    std::vector<Identity> seen;  // every folder met
+    DIR* open = nullptr;
+};
+
+LuaFileWalk::LuaFileWalk(std::string folder, std::function<void(const std::string&)> entered)
+    : folder(std::move(folder)), entered(std::move(entered)), reading{}, walker(std::make_unique<Walker>()) {
+    Restart();
 }
 
-}  // namespace
+LuaFileWalk::~LuaFileWalk() = default;
+
+void LuaFileWalk::Restart() {
+    walker->Close();
+    walker->seen.clear();
+    waiting.clear();
+    files.clear();
+    struct stat info{};
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        walker->FirstMeeting(info);
+        waiting.push_back(Folder{folder, 0});
+    }
+}
+
+void LuaFileWalk::OpenFolder() {
+    walker->open = opendir(reading.path.c_str());
+}
+
+bool LuaFileWalk::ReadEntry() {
+    Walker& w = *walker;
+    const dirent* entry = w.open != nullptr ? readdir(w.open) : nullptr;
+    if (entry == nullptr) {
+        w.Close();
+        return false;
+    }
+    if (entry->d_name[0] == '.') {
+        return true;
+    }
+    const std::string path = reading.path + "/" + entry->d_name;
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) {
+        return true;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        // A link back up, or a second way to a folder: walked once.
+        if (reading.depth < kMaxDepth && w.FirstMeeting(info)) {
+            waiting.push_back(Folder{path, reading.depth + 1});
+        }
+    } else if (S_ISREG(info.st_mode) && EndsInLua(entry->d_name)) {
+        files.emplace_back(path, StampOfStat(info));
+    }
+    return true;
+}
 
 FileStamp StampOf(const std::string& path) {
     struct stat info{};
@@ -56,10 +105,6 @@ FileStamp StampOf(const std::string& path) {
         return FileStamp();
     }
     return StampOfStat(info);
-}
-
-void ListLuaFiles(const std::string& folder, std::vector<StampedFile>& files) {
-    List(folder, 0, files);
 }
 
 void PauseMilliseconds(int milliseconds) {

@@ -27,30 +27,63 @@ FileStamp StampOfData(const FILETIME& written, const FILETIME& created, DWORD si
     return stamp;
 }
 
-void List(const std::string& folder, int depth, std::vector<StampedFile>& files) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
+}  // namespace
+
+// Links and junctions (reparse points) are not followed, so no folder is
+// met twice.
+struct LuaFileWalk::Walker {
+    ~Walker() { Close(); }
+    void Close() {
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            search = INVALID_HANDLE_VALUE;
+        }
     }
-    do {
-        if (found.cFileName[0] == '.') {
-            continue;
-        }
-        const std::string path = folder + "\\" + found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            if (depth < kMaxDepth && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-                List(path, depth + 1, files);
-            }
-        } else if (EndsInLua(found.cFileName)) {
-            files.emplace_back(path, StampOfData(found.ftLastWriteTime, found.ftCreationTime,
-                                                 found.nFileSizeHigh, found.nFileSizeLow));
-        }
-    } while (FindNextFileA(search, &found) != 0);
-    FindClose(search);
+
+    HANDLE search = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAA found{};  // its entry not yet looked at
+};
+
+LuaFileWalk::LuaFileWalk(std::string folder, std::function<void(const std::string&)> entered)
+    : folder(std::move(folder)), entered(std::move(entered)), reading{}, walker(std::make_unique<Walker>()) {
+    Restart();
 }
 
-}  // namespace
+LuaFileWalk::~LuaFileWalk() = default;
+
+void LuaFileWalk::Restart() {
+    walker->Close();
+    waiting.assign(1, Folder{folder, 0});
+    files.clear();
+}
+
+void LuaFileWalk::OpenFolder() {
+    walker->search = FindFirstFileA((reading.path + "\\*").c_str(), &walker->found);
+}
+
+bool LuaFileWalk::ReadEntry() {
+    Walker& w = *walker;
+    if (w.search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const WIN32_FIND_DATAA found = w.found;
+    if (FindNextFileA(w.search, &w.found) == 0) {
+        w.Close();
+    }
+    if (found.cFileName[0] == '.') {
+        return true;
+    }
+    const std::string path = reading.path + "\\" + found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (reading.depth < kMaxDepth && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            waiting.push_back(Folder{path, reading.depth + 1});
+        }
+    } else if (EndsInLua(found.cFileName)) {
+        files.emplace_back(path, StampOfData(found.ftLastWriteTime, found.ftCreationTime,
+                                             found.nFileSizeHigh, found.nFileSizeLow));
+    }
+    return true;
+}
 
 FileStamp StampOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -58,10 +91,6 @@ FileStamp StampOf(const std::string& path) {
         return FileStamp();
     }
     return StampOfData(data.ftLastWriteTime, data.ftCreationTime, data.nFileSizeHigh, data.nFileSizeLow);
-}
-
-void ListLuaFiles(const std::string& folder, std::vector<StampedFile>& files) {
-    List(folder, 0, files);
 }
 
 void PauseMilliseconds(int milliseconds) {

@@ -8,6 +8,7 @@ int OpenKeptOutputFile() {
     return memfd_create("gridhost-stdout", MFD_CLOEXEC);
 }
 
-void ReleaseKeptOutput(int fd, off_t upTo) {
+off_t ReleaseKeptOutput(int fd, off_t upTo, off_t) {
     fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, upTo & ~off_t{4095});
+    return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/api/console_api.h"
 #include "platform/api/grid_size.h"
+#include "platform/api/key_names.h"
 #include "platform/web/page_visibility.h"
 #include "platform/web/shared_display.h"
 #include "platform/web/shared_input.h"
@@ -64,6 +65,7 @@ const Constant kConstants[] = {
     {"ENHANCED_KEY", ENHANCED_KEY},
     {"VK_RETURN", VK_RETURN},
     {"VK_ESCAPE", VK_ESCAPE},
+    {"VK_NUMPAD0", VK_NUMPAD0},
     {"COMMON_LVB_REVERSE_VIDEO", COMMON_LVB_REVERSE_VIDEO},
     {"COMMON_LVB_UNDERSCORE", COMMON_LVB_UNDERSCORE},
     {"O_WRONLY", O_WRONLY},
@@ -125,6 +127,14 @@ std::string Script() {
     AppendWords(text, "VISIBILITY", "the page's visibility word, from its address", kVisibilityWords);
     AppendWords(text, "RING", "the input ring's words, from its address", kRingWords);
     AppendWords(text, "EVENT", "an event's words, from its first", kEventWords);
+    // The key names of the gridhost module, with their virtual keys.
+    text += "  // the gridhost module's key names, each with its virtual key\n  KEYS: Object.freeze({";
+    const char* separator = " ";
+    for (const KeyName& key : kKeyNames) {
+        text += separator + std::string("\"") + key.name + "\": " + std::to_string(key.virtualKey);
+        separator = ", ";
+    }
+    text += " }),\n";
     return text + "});\n";
 }
 

@@ -2,10 +2,12 @@
 // complete, and only the files that belong to the game count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/file_watch.h"
 #include "tests/support/files.h"
@@ -99,6 +101,63 @@ TEST_F(FileWatchTest, OtherFilesDoNotCountUnlessAdded) {
     EXPECT_EQ(LooksUntilSaved(watch), 0);
     Later();
     WriteFile("common/ui.lua", "ui = {2}\n");
+    EXPECT_EQ(LooksUntilSaved(watch), 2);
+}
+
+// Polled as the frame loop polls, a slice at a time (here one entry each),
+// a look still sees every save once, and only once it holds still; a
+// folder whose other files change (the game's own saves) asks for looks
+// but reports nothing.
+TEST_F(FileWatchTest, PolledASliceAtATimeASaveCountsOnceAsWhole) {
+    FileWatch watch("game");
+    const auto PollsUntilSaved = [&watch](int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        int polls = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            ++polls;
+            if (watch.Poll(std::chrono::microseconds(0))) {
+                return polls;
+            }
+            usleep(1000);
+        }
+        return 0;
+    };
+    EXPECT_EQ(PollsUntilSaved(300), 0);
+    WriteFile("game/scores.txt", "10\n");
+    EXPECT_EQ(PollsUntilSaved(300), 0);
+    WriteFile("game/levels/one.lua", "return 3\n");
+    EXPECT_GT(PollsUntilSaved(3000), 0);
+    EXPECT_EQ(PollsUntilSaved(300), 0);
+    // A new subfolder: its files count from its first save on.
+    WriteFile("game/maps/first.lua", "return {}\n");
+    EXPECT_GT(PollsUntilSaved(3000), 0);
+    Later();
+    WriteFile("game/maps/first.lua", "return {1}\n");
+    EXPECT_GT(PollsUntilSaved(3000), 0);
+}
+
+// Links to folders, looping or not: each folder is walked once, so that
+// eight links of a folder to itself (8^8 paths followed) cost nothing.
+TEST_F(FileWatchTest, EachFolderIsWalkedOnceHoweverManyLinksLeadThere) {
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_EQ(symlink(".", ("game/l" + std::to_string(i)).c_str()), 0);
+    }
+    ASSERT_EQ(symlink("..", "game/levels/up"), 0);
+    ASSERT_EQ(symlink("levels", "game/again"), 0);
+    LuaFileWalk walk("game");
+    walk.Finish();
+    std::vector<StampedFile> files = walk.Files();
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> inodes;
+    for (const StampedFile& file : files) {
+        inodes.push_back(std::to_string(file.second.identity));
+    }
+    EXPECT_EQ(files.size(), 3u);
+    std::sort(inodes.begin(), inodes.end());
+    EXPECT_EQ(std::unique(inodes.begin(), inodes.end()), inodes.end()) << "a file listed twice";
+    // And a save in the folder reached through two ways still counts.
+    FileWatch watch("game");
+    WriteFile("game/levels/one.lua", "return 5\n");
     EXPECT_EQ(LooksUntilSaved(watch), 2);
 }
 

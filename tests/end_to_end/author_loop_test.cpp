@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -259,6 +260,72 @@ TEST(AuthorLoopTest, WatchNeverShowsTheShellBetweenRuns) {
     EXPECT_TRUE(WIFSIGNALED(child.Status()) && WTERMSIG(child.Status()) == SIGINT) << child.Status();
     EXPECT_NE(child.Output().find(kLeaveScreen, from), std::string::npos);
     EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
+}
+
+// A game that runs out of memory with all of it kept: its box comes (the
+// hints find no room), and watching goes on.
+TEST(AuthorLoopTest, WatchGoesOnAfterAGameRanOutOfMemory) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", "function Update() end\nfunction Draw() while true do list = {list} end end\n");
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    options.extraEnvironment = "GRIDHOST_MEMORY_LIMIT=16";
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("not enough memory", 10000)) << child.Output();
+    EXPECT_EQ(child.Output().find("Lua panic!"), std::string::npos);
+    child.ReadFor(100);
+    child.Write("\r");
+    ASSERT_TRUE(child.WaitForOutput("Ctrl+C ends watching")) << child.Output();
+    WriteFile("FilesToLoad.lua", Game("fixed"));
+    ASSERT_TRUE(child.WaitForOutput("fixed ")) << "not run again after the save";
+    child.Write("\x1b");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
+}
+
+// Eight links of the folder to itself: the game starts at once, and saves
+// still count.
+TEST(AuthorLoopTest, WatchStartsBesideLinksThatLoop) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", Game("one"));
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_EQ(symlink(".", (scratch.Path() + "/l" + std::to_string(i)).c_str()), 0);
+    }
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("one ")) << "the game did not start";
+    const std::size_t from = child.Output().size();
+    WriteFile("FilesToLoad.lua", Game("two"));
+    ASSERT_TRUE(child.WaitForOutput("two", 5000, from));
+    child.Write("\x1b");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
+}
+
+// A save that leaves a FIFO where a file of the game was: refused, said in
+// the box, and watching goes on until a file is back.
+TEST(AuthorLoopTest, WatchRefusesAFifoInPlaceOfAFileAndWaits) {
+    ScratchDirectory scratch;
+    WriteFile("FilesToLoad.lua", "LoadFile('game.lua')\n");
+    WriteFile("game.lua", Game("one"));
+    ChildOptions options;
+    options.arguments = {"--watch"};
+    PtyChild child(GridhostProgram(), scratch.Path(), options);
+    ASSERT_TRUE(child.WaitForOutput("one "));
+    ASSERT_EQ(std::remove("game.lua"), 0);
+    ASSERT_EQ(mkfifo("game.lua", 0600), 0);
+    ASSERT_TRUE(child.WaitForOutput("not a regular file")) << "held by the FIFO";
+    child.ReadFor(100);
+    child.Write("\r");
+    ASSERT_TRUE(child.WaitForOutput("Ctrl+C ends watching"));
+    const std::size_t from = child.Output().size();
+    ASSERT_EQ(std::remove("game.lua"), 0);
+    WriteFile("game.lua", Game("two"));
+    ASSERT_TRUE(child.WaitForOutput("two", 5000, from));
+    child.Write("\x1b");
+    ASSERT_TRUE(child.WaitForExit());
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0) << child.Status();
 }
 
 TEST(AuthorLoopTest, CtrlCEndsWatchingWhileItWaitsForASave) {

@@ -38,6 +38,8 @@ TEST_F(Install, PutsTheProgramTheExamplesTheGuideAndTheManualPage) {
              "share/gridhost/examples/life/FilesToLoad.lua",
              "share/gridhost/examples/minesweeper/FilesToLoad.lua",
              "share/gridhost/examples/input_monitor/FilesToLoad.lua",
+             "share/gridhost/examples/snake/FilesToLoad.lua",
+             "share/gridhost/examples/key_monitor/FilesToLoad.lua",
              "share/doc/gridhost/script-guide.md",
              "share/doc/gridhost/copyright",
              "share/man/man1/gridhost.1.gz",
@@ -77,6 +79,10 @@ TEST_F(Install, EachInstalledExamplePlaysFromItsOwnFolder) {
         {"life", "LIFE", "Pause", "gen 0 ", "Escape"},
         {"minesweeper", "MINESWEEPER", "Click any cell to start", nullptr, "Escape"},
         {"input_monitor", "INPUT MONITOR", "Enter pressed", nullptr, "Escape Escape"},
+        // Playing after Enter; Escape ends the game, then leaves its end,
+        // then quits.
+        {"snake", "SNAKE", "length 3", "Best snakes", "Escape Escape Escape"},
+        {"key_monitor", "KEY MONITOR", "enter     1", nullptr, "Escape Escape"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);

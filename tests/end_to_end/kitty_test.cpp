@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/end_to_end/tmux_pane.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/end_to_end/virtual_display.h"
 
 namespace {
@@ -121,6 +122,9 @@ function Draw() DrawSquare(1, 1, 'K', Colors.White, Colors.Blue) end
 TEST(KittyTest, CtrlZAndCtrlCActOnTheWholeForegroundJob) {
   for (const char* game : {kGame, kBusyGame}) {
     SCOPED_TRACE(game == kBusyGame ? "while a script is busy" : "between polls");
+    if (game == kBusyGame && !kSignalsCutBusyScripts) {
+        continue;
+    }
     KittyRun kitty(kScript, game);
     ASSERT_TRUE(kitty.Started()) << "kitty or Xvfb did not start: " << ReadFile(kitty.directory + "/kitty.log");
     const std::string& directory = kitty.directory;
@@ -157,6 +161,9 @@ TEST(KittyTest, ReleasesInFlightAtTheEndAreNotLeftToTheShell) {
 
 // Busy from its first Update on: Ctrl+C ends it all the same.
 TEST(KittyTest, CtrlCEndsABusyScript) {
+    if (!kSignalsCutBusyScripts) {
+        GTEST_SKIP() << "no signal reaches a busy script under ThreadSanitizer";
+    }
     const char busy[] = R"(
 function Update() WriteDebug('running') while true do end end
 function Draw() DrawSquare(1, 1, 'K', Colors.White, Colors.Blue) end

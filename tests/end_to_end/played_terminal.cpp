@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/support/program.h"
 
@@ -82,4 +84,87 @@ void PopWithReleasesInFlight(PtyChild& terminal, std::size_t from, const std::st
 // into `file`.
 std::string ReadLeftInto(const std::string& file) {
     return "stty -icanon -echo min 0 time 3; cat -v > " + file + "\n";
+}
+
+SlowLink::SlowLink(PtyChild& terminal, int roundTripMs)
+    : terminal(terminal), roundTripMs(roundTripMs), scanned(0), answers(0) {}
+
+void SlowLink::Arrive(std::int64_t at, const std::string& bytes) {
+    // After all that arrives at the same time or before, in order.
+    const auto later = std::find_if(arriving.begin(), arriving.end(),
+                                    [at](const std::pair<std::int64_t, std::string>& next) { return next.first > at; });
+    arriving.insert(later, std::make_pair(at, bytes));
+}
+
+void SlowLink::Type(const std::string& bytes) {
+    Arrive(NowMs() + roundTripMs / 2, bytes);
+}
+
+void SlowLink::Pump(int waitMs) {
+    std::int64_t now = NowMs();
+    if (!arriving.empty()) {
+        waitMs = static_cast<int>(std::clamp<std::int64_t>(arriving.front().first - now, 0, waitMs));
+    }
+    terminal.ReadFor(std::max(waitMs, 1));
+    now = NowMs();
+    // Each question is read here as the program writes it; it reaches the
+    // terminal half a round trip later, and its answer the program half a
+    // round trip after that.
+    const std::string& output = terminal.Output();
+    for (;;) {
+        const std::size_t position = output.find("\x1b[6n", scanned);
+        const std::size_t attributes = output.find("\x1b[c", scanned);
+        const std::size_t first = std::min(position, attributes);
+        if (first == std::string::npos) {
+            break;
+        }
+        Arrive(now + roundTripMs,
+               first == position ? "\x1b[1;1R" : "\x1b[?64;1;2;6;9;15;16;17;18;21;22c");
+        ++answers;
+        scanned = first + 3;
+    }
+    while (!arriving.empty() && arriving.front().first <= now) {
+        terminal.Write(arriving.front().second);
+        arriving.erase(arriving.begin());
+    }
+}
+
+void SlowLink::Play(int ms) {
+    for (const std::int64_t end = NowMs() + ms; NowMs() < end;) {
+        Pump(static_cast<int>(std::min<std::int64_t>(10, end - NowMs())));
+    }
+}
+
+bool SlowLink::PlayUntil(const std::string& text, int timeoutMs, std::size_t from) {
+    for (const std::int64_t end = NowMs() + timeoutMs; terminal.Output().find(text, from) == std::string::npos;) {
+        if (NowMs() >= end) {
+            return false;
+        }
+        Pump(10);
+    }
+    return true;
+}
+
+bool SlowLink::PlayUntilFile(const std::string& path, const std::string& text, int timeoutMs) {
+    for (const std::int64_t end = NowMs() + timeoutMs; ReadFile(path) != text;) {
+        if (NowMs() >= end) {
+            return false;
+        }
+        Pump(20);
+    }
+    return true;
+}
+
+bool SlowLink::PlayUntilExit(int timeoutMs) {
+    for (const std::int64_t end = NowMs() + timeoutMs; !terminal.WaitForExit(0);) {
+        if (NowMs() >= end) {
+            return false;
+        }
+        Pump(10);
+    }
+    return true;
+}
+
+std::string ReadSlowLeftInto(const std::string& file) {
+    return "sleep 1.5; " + ReadLeftInto(file);
 }

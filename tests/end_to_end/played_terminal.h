@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/pty_child.h"
@@ -78,3 +81,43 @@ void PopWithReleasesInFlight(PtyChild& terminal, std::size_t from, const std::st
 // After each way out the shell reads what is waiting, as its prompt would,
 // into `file`.
 std::string ReadLeftInto(const std::string& file);
+
+// A terminal at the far end of a link with a round trip of `roundTripMs`:
+// what the program writes reaches it half a round trip later, and it
+// answers at once, as xterm does (the cursor position, the device
+// attributes; no keyboard protocol), so that each answer reaches the
+// program a round trip after its question went out; what is typed reaches
+// the program half a round trip after it is typed.
+class SlowLink {
+public:
+    SlowLink(PtyChild& terminal, int roundTripMs);
+
+    // Types `bytes` now.
+    void Type(const std::string& bytes);
+    // Plays the link for `ms`.
+    void Play(int ms);
+    // Plays until the program's output holds `text` after `from`; false
+    // after `timeoutMs`.
+    bool PlayUntil(const std::string& text, int timeoutMs = 5000, std::size_t from = 0);
+    // Plays until `path` holds `text`; false after `timeoutMs`.
+    bool PlayUntilFile(const std::string& path, const std::string& text, int timeoutMs = 8000);
+    // Plays until the child has ended; false after `timeoutMs`.
+    bool PlayUntilExit(int timeoutMs = 8000);
+    // Answers sent so far.
+    int Answers() const { return answers; }
+
+private:
+    void Arrive(std::int64_t at, const std::string& bytes);
+    void Pump(int waitMs);
+
+    PtyChild& terminal;
+    int roundTripMs;
+    std::size_t scanned;  // output looked at for questions up to here
+    int answers;
+    std::vector<std::pair<std::int64_t, std::string>> arriving;  // at that time (ms), in order
+};
+
+// After the program, a shell over a slow link reads what reaches it for
+// a while, as an interactive shell would, into `file`: answers a round
+// trip late included.
+std::string ReadSlowLeftInto(const std::string& file);

@@ -3,12 +3,15 @@
 // the process ends as it should and the terminal is as it was.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -51,18 +54,31 @@ TEST_F(TerminalFaults, HangingUpEndsTheProcessAndLeavesNothing) {
     } runs[] = {
         {"while drawing", kForever, kEntered},
         {"while a box waits", "function Draw() end function Update() error('wait here', 0) end", "wait here"},
+        // Reading nothing, and with no signal (or one held, as under
+        // ThreadSanitizer), only the terminal's end itself can end these.
+        {"while a script is busy",
+         "local n = 0 function Draw() end function Update() n = n + 1 if n > 2 then while true do end end end",
+         kEntered},
+        {"while the start file is busy", "while true do end", "\x1b[c"},
     };
     for (const auto& run : runs) {
         WriteFile("FilesToLoad.lua", run.script);
-        for (const bool ignoreHangUp : {false, true}) {
-            SCOPED_TRACE(std::string(run.when) + (ignoreHangUp ? ", SIGHUP ignored" : ", SIGHUP as inherited"));
+        // The hang-up's signal as inherited, ignored, or kept by a shell
+        // around the program, which then gets none.
+        for (const int variant : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(run.when) + (variant == 0   ? ", SIGHUP as inherited"
+                                                  : variant == 1 ? ", SIGHUP ignored"
+                                                                 : ", SIGHUP kept by the shell"));
             ChildOptions options;
-            options.ignoreHangUp = ignoreHangUp;
+            options.ignoreHangUp = variant == 1;
+            if (variant == 2) {
+                options.launcher = {"/bin/sh", "-c", "trap : HUP; \"$0\""};
+            }
             PtyChild child(GridhostProgram(), scratch.Path(), options);
             ASSERT_TRUE(child.WaitForOutput(run.waitFor)) << child.Output();
             child.ReadFor(200);
             child.HangUp();
-            ASSERT_TRUE(child.WaitForExit(3000)) << "still running after the hang-up";
+            ASSERT_TRUE(child.WaitForExit(5000)) << "still running after the hang-up";
             usleep(100 * 1000);
             EXPECT_FALSE(child.AnythingLeft());
         }
@@ -190,6 +206,57 @@ TEST_F(TerminalFaults, KeptStandardOutputKeepsOnlyItsLastPart) {
     EXPECT_EQ(after.rfind("gridhost: ", said), after.find("gridhost: ")) << "said once";
 }
 
+// The room the file that keeps `pid`'s standard output takes (the memory
+// file, or the temporary one where there is none), in bytes; -1 if none
+// is found.
+long long KeptFileRoom(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (fds == nullptr) {
+        return -1;
+    }
+    long long room = -1;
+    while (const dirent* entry = readdir(fds)) {
+        const std::string path = folder + "/" + entry->d_name;
+        char target[256] = {};
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        struct stat info {};
+        if (length > 0 && std::string(target).find("gridhost-stdout") != std::string::npos &&
+            stat(path.c_str(), &info) == 0) {
+            room = static_cast<long long>(info.st_blocks) * 512;
+        }
+    }
+    closedir(fds);
+    return room;
+}
+
+// The bound holds while the script prints, not only when the frame loop
+// looks: one Update busy printing 100 MB, as `while true do print(x) end`
+// would for good, never keeps more than the bound and a little.
+TEST_F(TerminalFaults, KeptStandardOutputStaysBoundedWhileAScriptPrints) {
+    WriteFile("FilesToLoad.lua",
+              "local line = string.rep('x', 1000)\n"
+              "function Update()\n"
+              "  for i = 1, 100000 do print(i, line) end\n"
+              "  return true\n"
+              "end\n"
+              "function Draw() end\n");
+    PtyChild child(GridhostProgram(), scratch.Path(), ChildOptions());
+    ASSERT_TRUE(child.WaitForOutput(kEntered));
+    long long most = 0;
+    int looks = 0;
+    while (!child.WaitForExit(1)) {
+        most = std::max(most, KeptFileRoom(child.Pid()));
+        ++looks;
+    }
+    ASSERT_GT(looks, 10) << "over before it could be watched";
+    EXPECT_LE(most, (5LL << 20) + (256 << 10)) << "bytes kept at most, over " << looks << " looks";
+    EXPECT_EQ(child.Status(), 0);
+    const std::string after = child.Output().substr(child.Output().rfind(kLeft));
+    EXPECT_NE(after.find("\r\n100000\t" + std::string(1000, 'x') + "\r\n"), std::string::npos);
+    EXPECT_LT(after.size(), std::size_t{6} << 20);
+}
+
 struct Detached {
     int status;
     std::string out;
@@ -297,11 +364,11 @@ TEST_F(TerminalFaults, WithoutATerminalTheRunStillEndsAndReports) {
 }
 
 // Memory runs out for real: a limit on the child's address space, which
-// the state's ceiling follows. AddressSanitizer needs the address space for
-// itself: there the ceiling is set instead.
+// the state's ceiling follows. The sanitizers need the address space for
+// themselves: there the ceiling is set instead.
 ChildOptions WithLittleMemory() {
     ChildOptions options;
-#ifdef GRIDHOST_ASAN
+#if defined(GRIDHOST_ASAN) || defined(GRIDHOST_TSAN)
     options.extraEnvironment = "GRIDHOST_MEMORY_LIMIT=256";
 #else
     options.addressSpaceBytes = 1L << 30;
@@ -344,3 +411,35 @@ TEST_F(TerminalFaults, RunningOutOfMemoryIsReportedAndTheTerminalRestored) {
 }
 
 }  // namespace
+
+// A ceiling that cannot be read is said, on the terminal before the
+// picture, where it stays to read; one in the units people write is taken.
+TEST_F(TerminalFaults, AMemoryLimitThatIsNoSizeIsSaidAndOneWithAUnitIsTaken) {
+    // With a ceiling taken, a runaway list meets it at once; the others
+    // stop at once, since the default ceiling is far.
+    const char kRunaway[] = "function Draw() end\n"
+                            "function Update() local list while true do list = {list} end end\n";
+    const char kStop[] = "error('not enough memory, says the script', 0)\n";
+    const struct {
+        const char* value;
+        bool said;
+    } runs[] = {{"abc", true}, {"0", true}, {"-1", true}, {"16M", false}, {" 32mib ", false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.value);
+        WriteFile("FilesToLoad.lua", run.said ? kStop : kRunaway);
+        ChildOptions options;
+        const std::string variable = std::string("GRIDHOST_MEMORY_LIMIT=") + run.value;
+        options.extraEnvironment = variable;
+        PtyChild child(GridhostProgram(), scratch.Path(), options);
+        ASSERT_TRUE(child.WaitForOutput("not enough memory", 20000)) << child.Output();
+        const std::size_t said = child.Output().find("gridhost: GRIDHOST_MEMORY_LIMIT=\"" + std::string(run.value) +
+                                                     "\" is no size");
+        EXPECT_EQ(said != std::string::npos, run.said) << child.Output();
+        if (run.said) {
+            EXPECT_LT(said, child.Output().find(kEntered));
+            EXPECT_NE(child.Output().find("the ceiling stays at its default, ", said), std::string::npos);
+        }
+        child.Write("\r");
+        ASSERT_TRUE(child.WaitForExit(5000));
+    }
+}

@@ -12,6 +12,7 @@
 #include "tests/end_to_end/played_terminal.h"
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/support/program.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/pty_child.h"
 
 namespace {
@@ -35,6 +36,9 @@ TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlCStillInterrupts) {
 TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlZAndCtrlCReachTheWholeForegroundJob) {
   for (const char* game : {kCounter, kBusy}) {
     SCOPED_TRACE(game == kBusy ? "while a script runs" : "between polls");
+    if (game == kBusy && !kSignalsCutBusyScripts) {
+        continue;
+    }
     const ScriptDirectory script(game);
     const std::string& directory = script.scratch.Path();
     // The shell running the program stops with it and ends with it, as it
@@ -76,6 +80,9 @@ TEST(TerminalQueriesTest, UnderTheKittyProtocolCtrlZAndCtrlCReachTheWholeForegro
 // Ctrl+\ too, and all of them within a few polls' time also while the
 // script keeps the frame loop from polling for seconds.
 TEST(TerminalQueriesTest, UnderTheKittyProtocolTheSignalKeysCutABusyScript) {
+    if (!kSignalsCutBusyScripts) {
+        GTEST_SKIP() << "no signal reaches a busy script under ThreadSanitizer";
+    }
     const struct {
         const char* key;
         int signal;
@@ -131,15 +138,14 @@ TEST(TerminalQueriesTest, AnswersToAProgramThatEndsBeforeTheyComeAreNotLeftToThe
                       directory, QueriesTerminal(directory));
     ASSERT_TRUE(terminal.WaitForOutput(kQuery));
     const std::size_t asked = terminal.Output().find(kQuery) + sizeof kQuery - 1;
-    // The answers cross a link slower than the script's one update.
+    // The answers cross a link slower than the script's one update: the
+    // way out waits for them, and asks nothing more, as nothing else of
+    // the terminal's can be on its way.
     terminal.ReadFor(80);
     terminal.Write(kKittyAnswer);
-    // Asked once more on the way out, for what was in flight.
-    if (terminal.WaitForOutput("\x1b[c", 3000, asked)) {
-        terminal.Write(kDeviceAnswer);
-    }
     ASSERT_TRUE(WaitForFile(terminal, directory + "/done.txt", "done\n"));
     EXPECT_EQ(ReadFile(directory + "/left.txt"), "");
+    EXPECT_EQ(terminal.Output().find("\x1b[c", asked), std::string::npos);
 }
 
 TEST(TerminalQueriesTest, CtrlZThroughAWrapperAsksNothingOnceTheShellMayRead) {
@@ -155,6 +161,9 @@ TEST(TerminalQueriesTest, CtrlZThroughAWrapperAsksNothingOnceTheShellMayRead) {
     terminal.Write(kDeviceAnswer);  // no keyboard protocol: Ctrl+Z is a byte
     ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
     terminal.ReadFor(100);
+    // The mouse moves just before: more of its reports may be on their way.
+    terminal.Write("\x1b[<35;10;5M");
+    terminal.ReadFor(50);
     std::size_t mark = terminal.Output().size();
     terminal.Write("\x1a");
     // Asked while the whole job still runs; answered a link delay later.
@@ -175,6 +184,58 @@ TEST(TerminalQueriesTest, CtrlZThroughAWrapperAsksNothingOnceTheShellMayRead) {
     EXPECT_EQ(ReadFile(directory + "/left.txt"), "") << "typed at the prompt";
     EXPECT_EQ(ReadFile(directory + "/after.txt"), "after\n");
     EXPECT_NE(ReadFile(directory + "/stderr.txt").find("enters=1\n"), std::string::npos);
+}
+
+// The process's state letter as the system shows it ('T' when stopped).
+char ProcessState(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+// The first child of `pid`, or -1.
+pid_t ChildOf(pid_t pid) {
+    const std::string children = ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    return children.empty() ? -1 : static_cast<pid_t>(std::stol(children));
+}
+
+// kill -TSTP and kill -CONT at once: the continue lands while the stop's
+// restore is still showing what the script printed (megabytes, which the
+// terminal takes slowly), before the stop itself. The stop is then over
+// before it began: the program runs on and sets the terminal up again. It
+// runs as a shell's job, as a user's program does (a process group with no
+// shell around it the system never stops).
+TEST(TerminalQueriesTest, AStopOvertakenByAContinueLeavesTheProgramRunning) {
+    const ScriptDirectory script(R"(
+local line = string.rep('x', 1023)
+function Update()
+  for i = 1, 2048 do print(line) end
+  if IsEscapePressed() then return true end
+end
+function Draw() end
+)");
+    const std::string& directory = script.scratch.Path();
+    ChildOptions options;
+    options.standardError = directory + "/stderr.txt";
+    PtyChild terminal(ShellScript(directory, "@\necho \"ended $?\" > status.txt\n"), directory, options);
+    ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
+    const pid_t program = ChildOf(terminal.Pid());
+    ASSERT_GT(program, 0);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        terminal.ReadFor(300);  // megabytes printed meanwhile
+        const std::size_t mark = terminal.Output().size();
+        kill(program, SIGTSTP);
+        ASSERT_TRUE(terminal.WaitForOutput(kLeaveScreen, 3000, mark)) << "no restore";
+        kill(program, SIGCONT);
+        const bool again = terminal.WaitForOutput(kEnterScreen, 10000, terminal.Output().find(kLeaveScreen, mark));
+        ASSERT_EQ(ReadFile(directory + "/status.txt"), "") << "the program stopped, and its shell went on";
+        ASSERT_NE(ProcessState(program), 'T') << "left stopped";
+        ASSERT_TRUE(again) << "not set up again";
+    }
+    terminal.ReadFor(100);
+    Press(terminal, "\x1b");
+    ASSERT_TRUE(WaitForFile(terminal, directory + "/status.txt", "ended 0\n")) << ReadFile(directory + "/status.txt");
 }
 
 }  // namespace

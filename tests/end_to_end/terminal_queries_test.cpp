@@ -46,6 +46,62 @@ TEST(TerminalQueriesTest, AKittyTerminalGetsExactKeysPushedInsideTheAlternateScr
     EXPECT_LT(pop, terminal.Output().rfind(kLeaveScreen));
 }
 
+// What a game sees first: the globals, sorted, and how many searchers
+// require has; Escape ends it. With `require`, the gridhost module first.
+std::string GlobalsGame(bool require) {
+    return std::string(require ? "local gridhost = require('gridhost')\n" : "") + R"(
+local names = {}
+for name in pairs(_G) do names[#names + 1] = name end
+table.sort(names)
+WriteDebug(table.concat(names, " ") .. " loaders=" .. #package.loaders)
+function Update() return IsEscapePressed() end
+function Draw() end
+)";
+}
+
+// The globals of the script environment and Lua's own, and no others.
+const char kGlobals[] =
+    "Clear Colors DrawSquare GetCursorPosition HEIGHT IsEnterPressed IsEscapePressed IsLeftMouseClicked "
+    "IsLeftMousePressed IsRightMousePressed LoadFile WIDTH WriteDebug _G _VERSION assert collectgarbage "
+    "coroutine debug dofile error gcinfo getfenv getmetatable io ipairs load loadfile loadstring math module "
+    "newproxy next os package pairs pcall print rawequal rawget rawset require select setfenv setmetatable "
+    "string table tonumber tostring type unpack xpcall loaders=4\n";
+
+TEST(TerminalQueriesTest, AGameWithoutTheGridhostModuleSeesAndIsSentWhatItAlwaysWas) {
+    // Kitty's flags for a game that reads every key: pushed so, or, when
+    // kitty answered before the game asked, changed in their place.
+    const std::string everyKeyPushed = "\x1b[>27u";
+    const std::string everyKeyChanged = "\x1b[=27;1u";
+    std::string without;
+    for (const bool require : {false, true}) {
+        const ScriptDirectory script(GlobalsGame(require));
+        const std::string& directory = script.scratch.Path();
+        PtyChild terminal(GridhostProgram(), directory, QueriesTerminal(directory));
+        ASSERT_TRUE(terminal.WaitForOutput(kQuery)) << require;
+        terminal.Write(kKittyAnswer);
+        ASSERT_TRUE(terminal.WaitForOutput(require ? everyKeyPushed : kPush)) << require;
+        Press(terminal, "\x1b[27u");
+        ASSERT_GE(ExitStatus(terminal), 0) << require;
+        // Requiring the module adds no global either.
+        EXPECT_EQ(ReadFile(directory + "/stderr.txt"), kGlobals) << require;
+        // The same bytes but for the flags, which only a game that asks
+        // changes, and which are popped as ever.
+        std::string sent = terminal.Output();
+        if (require) {
+            sent.replace(sent.find(everyKeyPushed), everyKeyPushed.size(), kPush);
+        }
+        EXPECT_EQ(sent.find(everyKeyPushed), std::string::npos) << require;
+        EXPECT_EQ(sent.find(everyKeyChanged), std::string::npos) << require;
+        EXPECT_LT(sent.find(kPush), sent.rfind(kPop)) << require;
+        // Where the push lands among the frames is the answer's timing.
+        sent.erase(sent.find(kPush), sizeof kPush - 1);
+        if (require) {
+            EXPECT_EQ(testing::PrintToString(sent), testing::PrintToString(without));
+        }
+        without = sent;
+    }
+}
+
 TEST(TerminalQueriesTest, AKeyHeldWhenTheBoxOpensDoesNotCloseIt) {
     const ScriptDirectory script("function Update() if IsEnterPressed() then error('held', 0) end end\n"
                                             "function Draw() end\n");
@@ -73,12 +129,16 @@ TEST(TerminalQueriesTest, OnASlowLinkTheAnswerOnTheWayOutIsWaitedForAsLongAsAtSt
     PtyChild terminal(ShellScript(directory, "@\n" + ReadLeftInto("left.txt") + "echo done > done.txt\n"),
                       directory, QueriesTerminal(directory));
     // A link with a 400 ms round trip: the answer at start comes that late,
-    // the one on the way out 700 ms after the question.
+    // the one on the way out 700 ms after the question. The mouse moves
+    // just before the end, so that more of its reports may be on their way:
+    // the question marks their end.
     ASSERT_TRUE(terminal.WaitForOutput(kQuery));
     terminal.ReadFor(400);
     terminal.Write(kDeviceAnswer);
     ASSERT_TRUE(terminal.WaitForOutput(kEnterScreen));
     terminal.ReadFor(100);
+    terminal.Write("\x1b[<35;10;5M");
+    terminal.ReadFor(50);
     const std::size_t mark = terminal.Output().size();
     terminal.Write("\x1b");
     ASSERT_TRUE(terminal.WaitForOutput("\x1b[c", 3000, mark));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/pty_child.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/tmux_program_run.h"
 
@@ -182,6 +183,9 @@ TEST(TmuxEndToEndTest, CtrlZThroughAWrapperThenFgBringsThePictureBack) {
 // terminal back before the job stops): also while a script is busy for
 // good, which never lets the frame loop poll again.
 TEST(TmuxEndToEndTest, CtrlZStopsTheJobWhileAScriptIsBusy) {
+    if (!kSignalsCutBusyScripts) {
+        GTEST_SKIP() << "no signal reaches a busy script under ThreadSanitizer";
+    }
     ProgramRun run("local updates = 0\n"
                    "function Update() updates = updates + 1 if updates > 2 then while true do end end end\n"
                    "function Draw() DrawSquare(1, 1, 'B', Colors.White, Colors.Black) end\n",

@@ -97,14 +97,21 @@ TEST(TmuxInputTest, EscapeTapsAndAHoldCountAsPressedAtTmuxsDefaultEscapeTime) {
         std::vector<int> atMs;  // when the terminal sends an Escape
         int presses;
     };
-    std::vector<int> held = {0};
-    for (int at = 660; at < 1000; at += 40) {
-        held.push_back(at);  // X's default repeat: first after 660 ms, then 25 a second
-    }
+    // X's default repeat: first after 660 ms, then 25 a second.
+    const auto held = [](int ms) {
+        std::vector<int> at = {0};
+        for (int repeat = 660; repeat < ms; repeat += 40) {
+            at.push_back(repeat);
+        }
+        return at;
+    };
     const Case cases[] = {
         {"two taps 150 ms apart", {0, 150}, 2},
         {"two taps 300 ms apart", {0, 300}, 2},
-        {"held for 1 s", held, 1},
+        {"held for 1 s", held(1000), 1},
+        // tmux sends the first two repeats as a pair and the third alone,
+        // its escape-time later.
+        {"held for 0.75 s", held(750), 1},
     };
     int total = 0;
     for (const Case& c : cases) {
@@ -117,7 +124,10 @@ TEST(TmuxInputTest, EscapeTapsAndAHoldCountAsPressedAtTmuxsDefaultEscapeTime) {
         total += c.presses;
         const std::string expected = "X" + std::to_string(total);
         EXPECT_EQ(settle(expected), expected) << c.name;
-        terminal.ReadFor(1000);
+        // Nor does a press come late: a multiplexer's held-back repeat
+        // comes an escape-time after the rest.
+        terminal.ReadFor(1500);
+        EXPECT_EQ(count(), expected) << c.name << ", a while later";
         total = std::stoi("0" + count().substr(1));
     }
     RunCommand(tmux + " kill-server");

@@ -31,8 +31,8 @@ std::string ReadAll(const std::string& path) {
 class UnderValgrind : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef GRIDHOST_ASAN
-        GTEST_SKIP() << "memcheck cannot run a program built with AddressSanitizer";
+#if defined(GRIDHOST_ASAN) || defined(GRIDHOST_TSAN)
+        GTEST_SKIP() << "memcheck cannot run a program built with a sanitizer";
 #endif
         ASSERT_EQ(access(kValgrind, X_OK), 0) << "valgrind is not installed";
     }

@@ -6,13 +6,12 @@
 
 #include <chrono>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/end_to_end/tmux_pane.h"
-#include "tests/end_to_end/virtual_display.h"
+#include "tests/end_to_end/x_terminal_run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -33,80 +32,6 @@ const char kWatcher[] =
     "  draws = draws + 1\n"
     "  if draws == 2 then WriteDebug('ready') end\n"
     "end\n";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The program running in one X terminal, its debug lines in a file; with
-// `script`, the shell script that runs it (@ standing for the program, its
-// standard error going to err.txt).
-class XTerminalRun {
-public:
-    explicit XTerminalRun(const std::string& terminal, const std::string& script = "")
-        : log(scratch.Path() + "/err.txt") {
-        if (x.display.empty()) {
-            return;
-        }
-        WriteFile(scratch.Path() + "/FilesToLoad.lua", kWatcher);
-        // X's own key repeat, as it stands by default: first after 660 ms,
-        // then 25 a second.
-        Run("xset r on; xset r rate 660 25");
-        std::string inner = "cd '" + scratch.Path() + "' && " + GridhostProgram() +
-                            " 2>err.txt; echo $? > status.txt";
-        if (!script.empty()) {
-            std::string text = script;
-            text.replace(text.find('@'), 1, GridhostProgram() + " 2>err.txt");
-            WriteFile(scratch.Path() + "/run.sh", text);
-            inner = "cd '" + scratch.Path() + "' && sh run.sh";
-        }
-        Run("cd '" + scratch.Path() + "' && timeout 60 " + terminal + " sh -c \"" + inner + "\" >/dev/null 2>&1 &");
-        started = WaitFor("ready");
-    }
-    ~XTerminalRun() {
-        if (started && ReadFile(scratch.Path() + "/status.txt").empty()) {
-            Run("xdotool key Escape");
-            for (int i = 0; i < 100 && ReadFile(scratch.Path() + "/status.txt").empty(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-    }
-    XTerminalRun(const XTerminalRun&) = delete;
-    XTerminalRun& operator=(const XTerminalRun&) = delete;
-
-    // Runs a shell command (xdotool, say) on the virtual display.
-    std::string Run(const std::string& command) { return RunCommand("export DISPLAY=" + x.display + "; " + command); }
-    // The debug lines since "ready".
-    std::vector<std::string> Seen() {
-        std::vector<std::string> lines = Lines(ReadFile(log));
-        std::size_t ready = 0;
-        while (ready < lines.size() && lines[ready] != "ready") {
-            ++ready;
-        }
-        return std::vector<std::string>(lines.begin() + std::min(ready + 1, lines.size()), lines.end());
-    }
-    bool WaitFor(const std::string& line) {
-        for (int i = 0; i < 200; ++i) {
-            for (const std::string& seen : Lines(ReadFile(log))) {
-                if (seen == line) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    VirtualDisplay x;
-    ScratchDirectory scratch;
-    std::string log;
-    bool started = false;
-};
 
 // The mouse lines with each cell named by a letter in the order the cells
 // were first seen, so that the test needs no font's cell size.
@@ -133,7 +58,7 @@ class XTerminalMouseTest : public testing::TestWithParam<const char*> {};
 // motion reports name the last button used, xterm's the one held; the
 // script sees the same in both.
 TEST_P(XTerminalMouseTest, ButtonsAreHeldOnlyFromPressToRelease) {
-    XTerminalRun run(GetParam());
+    XTerminalRun run(GetParam(), kWatcher);
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();
     // Apart enough for the cells to differ whatever the font.
@@ -163,7 +88,7 @@ class XTerminalKeysTest : public testing::TestWithParam<const char*> {};
 // rxvt-unicode send its byte each time and no release, kitty reports the
 // repeats and the release as such.
 TEST_P(XTerminalKeysTest, AHeldKeyIsOnePressAndTwoQuickTapsAreTwo) {
-    XTerminalRun run(GetParam());
+    XTerminalRun run(GetParam(), kWatcher);
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();
     run.Run("xdotool mousemove 100 100");  // the keys go to the window under the pointer
@@ -190,7 +115,7 @@ echo $? > status.txt
 class XTerminalStopTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(XTerminalStopTest, CtrlZThroughAWrapperThenFgLeavesNothingAtThePrompt) {
-    XTerminalRun run(GetParam(), kWrapperScript);
+    XTerminalRun run(GetParam(), kWatcher, kWrapperScript);
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();
     const std::string& directory = run.scratch.Path();
@@ -213,14 +138,6 @@ TEST_P(XTerminalStopTest, CtrlZThroughAWrapperThenFgLeavesNothingAtThePrompt) {
     EXPECT_EQ(ReadFile(directory + "/after.txt"), "after\n") << "the game did not end after fg";
     EXPECT_EQ(ReadFile(directory + "/status.txt"), "0\n");
 }
-
-// Each terminal at the top left of the screen, running the command that
-// follows; kitty draws with Mesa's software OpenGL.
-const char kRxvt[] = "urxvt -geometry 90x30+0+0 -e";
-const char kXterm[] = "xterm -geometry 90x30+0+0 -e";
-const char kKitty[] =
-    "env LIBGL_ALWAYS_SOFTWARE=1 kitty -o remember_window_size=no -o initial_window_width=800 "
-    "-o initial_window_height=500";
 
 INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalMouseTest, testing::Values(kRxvt, kXterm, kKitty));
 INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalKeysTest, testing::Values(kRxvt, kXterm, kKitty));

@@ -44,10 +44,9 @@ TEST(XtermTest, RunsDrawsAndLeavesXtermAsItWas) {
     ASSERT_NE(log.find("\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1003h\x1b[?1006h\x1b[?2004h"), std::string::npos);
     ASSERT_NE(log.rfind("\x1b[?2004l"), std::string::npos);
     const std::string tail = log.substr(log.rfind("\x1b[?2004l"));
-    // Then the device attributes are asked once more: their answer marks
-    // the end of what xterm sent for the picture, read and dropped.
-    EXPECT_EQ(tail, "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l"
-                    "\x1b[c");
+    // Nothing is asked on the way out: every answer came long ago, and no
+    // mouse report of xterm's may still be on its way.
+    EXPECT_EQ(tail, "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l");
 }
 
 // A cell of xterm's printed screen: the character and whether xterm drew

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/input_records.h"
 #include "tests/support/host_run.h"
@@ -44,12 +46,18 @@ protected:
     // Runs examples/<name> from its folder, queueing `input` at its passes.
     // `react(pass)` runs as each pass begins, before its input is queued:
     // it may read the picture shown so far and add input for that pass.
-    hostrun::SteppedRun Play(const char* name, const std::function<void(int pass)>& react, int passLimit) {
+    // A game that writes files plays from a copy of the examples in `copy`.
+    hostrun::SteppedRun Play(const char* name, const std::function<void(int pass)>& react, int passLimit,
+                             const ScratchDirectory* copy = nullptr) {
         const char* source = std::getenv("GRIDHOST_SOURCE_DIR");
         EXPECT_NE(source, nullptr);
+        std::filesystem::path examples = std::filesystem::path(source ? source : ".") / "examples";
+        if (copy != nullptr) {
+            std::filesystem::copy(examples, copy->Path(), std::filesystem::copy_options::recursive);
+            examples = copy->Path();
+        }
         const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(source ? source : ".") / "examples" /
-                                      name);
+        std::filesystem::current_path(examples / name);
         const hostrun::SteppedRun run = hostrun::RunStepped(
             [&](int pass) {
                 shownBefore[pass] = scripted::Recorded().writes.size();
@@ -294,6 +302,125 @@ TEST_F(Examples, InputMonitorShowsWhatTheHostReports) {
         enterLines += line.find("Enter pressed") != std::string::npos;
     }
     EXPECT_EQ(enterLines, 1);
+}
+
+// A key going down with the character it types.
+INPUT_RECORD Typing(WORD key, WCHAR character) {
+    INPUT_RECORD record = KeyRecord(key, true);
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    return record;
+}
+
+constexpr WORD kYellowOnBlack = 14;
+
+// Snake, played by steering for the diamond as the picture shows it, then
+// into the wall; the name typed for the table is kept in the game's folder.
+TEST_F(Examples, SnakeEatsDiesAndKeepsTheNameTypedForItsScore) {
+    const ScratchDirectory copy;
+    const WORD arrows[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
+    const int dx[] = {0, 0, -1, 1};
+    const int dy[] = {-1, 1, 0, 0};
+    int heading = 3;  // the snake starts to the right
+    int lastPress = -100;
+    std::string phase = "title";
+    int quitAt = -1;
+    Key(input, 10, VK_RETURN);
+    const auto press = [&](int pass, int direction) {
+        Key(input, pass, arrows[direction]);
+        heading = direction;
+        lastPress = pass;
+    };
+    const hostrun::SteppedRun run = Play(
+        "snake",
+        [&](int pass) {
+            if (pass < 20 || pass - lastPress < 10 || phase == "done") {
+                return;
+            }
+            const std::vector<CHAR_INFO>& cells = CellsAt(pass);
+            int headX = -1, headY = -1, appleX = -1, appleY = -1;
+            for (int i = 0; i < 2000; ++i) {
+                if (cells[i].Char.UnicodeChar == kFullBlock && cells[i].Attributes == kYellowOnBlack && headX < 0) {
+                    headX = i % 80;
+                    headY = i / 80;
+                } else if (cells[i].Char.UnicodeChar == 4) {
+                    appleX = i % 80;
+                    appleY = i / 80;
+                }
+            }
+            const std::string status = RowsAt(pass)[0];
+            if (phase == "title" && status.find("score 10 ") != std::string::npos) {
+                phase = "wall";
+            }
+            if (phase == "name" || RowsAt(pass)[9].find("Type your name") != std::string::npos) {
+                if (phase != "name") {
+                    phase = "name";
+                    const WCHAR typed[] = {L'A', L'd', L'a'};
+                    for (int i = 0; i < 3; ++i) {
+                        const WORD key = static_cast<WORD>(typed[i] >= L'a' ? typed[i] - L'a' + L'A' : typed[i]);
+                        input[pass + 2 * i].push_back(Typing(key, typed[i]));
+                        input[pass + 2 * i + 1].push_back(KeyRecord(key, false));
+                    }
+                    Key(input, pass + 8, VK_RETURN);
+                    quitAt = pass + 30;
+                    Key(input, quitAt, VK_ESCAPE);
+                    phase = "done";
+                }
+                return;
+            }
+            if (headX < 0) {
+                return;
+            }
+            int want = heading;
+            if (phase == "wall") {
+                want = 0;  // up, into the wall
+            } else if (appleX >= 0 && headX / 2 != appleX / 2) {
+                want = appleX > headX ? 3 : 2;
+            } else if (appleY >= 0 && headY != appleY) {
+                want = appleY > headY ? 1 : 0;
+            }
+            if (dx[want] == -dx[heading] && dy[want] == -dy[heading]) {
+                // No turning back: round instead, toward the field's middle.
+                want = dx[heading] != 0 ? (headY > 12 ? 0 : 1) : (headX > 40 ? 2 : 3);
+            }
+            if (want != heading) {
+                press(pass, want);
+            }
+        },
+        4000, &copy);
+
+    EXPECT_EQ(run.exitStatus, 0);
+    ASSERT_GT(quitAt, 0) << "the name was never asked for";
+    EXPECT_EQ(run.passes, quitAt);
+    EXPECT_NE(RowWith(quitAt - 2, "1. Ada").find("10"), std::string::npos);
+    EXPECT_EQ(ReadFile(copy.Path() + "/snake/highscores.txt"), "10\tAda\n");
+}
+
+TEST_F(Examples, KeyMonitorShowsEveryKeyTheWheelTheMiddleButtonAndText) {
+    input[5].push_back(KeyRecord(VK_UP, true));
+    input[5].push_back(Typing('H', L'H'));
+    input[6].push_back(KeyRecord('H', false));
+    input[6].push_back(Typing(0, 0x00E9));
+    input[7].push_back(MouseRecord(3, 3, static_cast<DWORD>(WHEEL_DELTA) << 16, MOUSE_WHEELED));
+    input[8].push_back(MouseRecord(3, 3, FROM_LEFT_2ND_BUTTON_PRESSED, 0));
+    input[9].push_back(MouseRecord(3, 3, 0, 0));
+    input[20].push_back(KeyRecord(VK_UP, false));
+    Key(input, 30, VK_ESCAPE);
+    Key(input, 40, VK_ESCAPE);
+
+    const hostrun::SteppedRun run = Play("key_monitor", [](int) {}, 200);
+
+    // GetTime reads the counter too, which here moves at each read: the
+    // picture of a pass may be some updates behind it.
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_LT(run.passes, 60) << "the second Escape did not quit";
+    // Up, held, is lit; H, let go, counted; the rest as given.
+    EXPECT_NE(RowWith(19, " up ").find(" up        1 "), std::string::npos);
+    EXPECT_EQ(CellsAt(19)[9 * 80 + 66].Attributes, 15 + 16 * 2) << "up lit while down";
+    EXPECT_EQ(CellsAt(29)[9 * 80 + 66].Attributes, 7) << "up unlit once let go";
+    EXPECT_NE(RowWith(19, " h ").find(" h         1 "), std::string::npos);
+    EXPECT_NE(RowWith(19, "wheel").find("wheel +1 (last +1)   middle button up, pressed 1"), std::string::npos);
+    EXPECT_EQ(CodeAt(19, 1, 17), L'H') << "what was typed";
+    EXPECT_EQ(CodeAt(19, 2, 17), 0x00E9);
 }
 
 }  // namespace

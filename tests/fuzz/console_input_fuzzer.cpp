@@ -1,15 +1,18 @@
 // Feeds arbitrary input records to PollInput in arbitrary batches between
-// polls: every change that the records make to the left and right buttons,
-// Enter and Escape must show in some poll, in order, none merged with the
-// next (a press and its release never cancel out); each poll must take at
-// least one waiting record and copy the previous states first; once all is
-// taken the cursor must be where the last move put it.
+// polls, to a Console as the host functions need it and to one whose keys
+// a game wants: every change that the records make to the left and right
+// buttons, Enter and Escape (and, wanted, to A, Space, Shift and the middle
+// button) must show in some poll, in order, none merged with the next (a
+// press and its release never cancel out); each poll must take at least
+// one waiting record and copy the previous states first; once all is taken
+// the cursor must be where the last move put it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "console/console.h"
+#include "platform/api/key_names.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/null_platform.h"
 
@@ -22,10 +25,12 @@ void Check(bool ok, const char* what) {
     }
 }
 
-constexpr int kFlags = 4;  // left, right, Enter, Escape
+// Left, right, Enter, Escape; wanted, A, Space, Shift and the middle button.
+constexpr int kFlags = 8;
+constexpr WORD kWantedKeys[3] = {'A', 0x20, 0x10};
 
 struct Flags {
-    bool value[kFlags] = {false, false, false, false};
+    bool value[kFlags] = {};
 };
 
 Flags FlagsOf(const Console& console) {
@@ -34,21 +39,32 @@ Flags FlagsOf(const Console& console) {
     flags.value[1] = console.rightDown;
     flags.value[2] = console.enterDown;
     flags.value[3] = console.escapeDown;
+    for (int k = 0; k < 3; ++k) {
+        flags.value[4 + k] = console.keys.down.Has(KeyOfVirtualKey(kWantedKeys[k]));
+    }
+    flags.value[7] = console.keys.middleDown;
     return flags;
 }
 
 // The flags as the record leaves them, by the records' own meaning.
-void Apply(const INPUT_RECORD& record, Flags& flags) {
+void Apply(const INPUT_RECORD& record, Flags& flags, bool wanted) {
     if (record.EventType == KEY_EVENT) {
         const bool down = record.Event.KeyEvent.bKeyDown != 0;
-        if (record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN) {
+        const WORD virtualKey = record.Event.KeyEvent.wVirtualKeyCode;
+        if (virtualKey == VK_RETURN) {
             flags.value[2] = down;
-        } else if (record.Event.KeyEvent.wVirtualKeyCode == VK_ESCAPE) {
+        } else if (virtualKey == VK_ESCAPE) {
             flags.value[3] = down;
+        }
+        for (int k = 0; wanted && k < 3; ++k) {
+            if (virtualKey == kWantedKeys[k]) {
+                flags.value[4 + k] = down;
+            }
         }
     } else if (record.EventType == MOUSE_EVENT) {
         flags.value[0] = (record.Event.MouseEvent.dwButtonState & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
         flags.value[1] = (record.Event.MouseEvent.dwButtonState & RIGHTMOST_BUTTON_PRESSED) != 0;
+        flags.value[7] = wanted && (record.Event.MouseEvent.dwButtonState & FROM_LEFT_2ND_BUTTON_PRESSED) != 0;
     }
 }
 
@@ -64,6 +80,7 @@ INPUT_RECORD Record(FuzzInput& in) {
         record.EventType = KEY_EVENT;
         record.Event.KeyEvent.wVirtualKeyCode = keys[(kind >> 2) % 8];
         record.Event.KeyEvent.bKeyDown = (kind >> 5) % 2 != 0 ? TRUE : FALSE;
+        record.Event.KeyEvent.wRepeatCount = 1;  // as the console sends them
         return record;
     }
     record.EventType = MOUSE_EVENT;
@@ -96,12 +113,11 @@ void Poll(Console& console, Changes& seen) {
     Note(FlagsOf(console), seen);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void PollAll(const std::uint8_t* data, std::size_t size, bool wanted) {
     FuzzInput in(data, size);
     null_platform::Input().clear();
     Console console;
+    console.keys.wanted = wanted;
     Changes made;
     Changes seen;
     for (int f = 0; f < kFlags; ++f) {
@@ -116,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int count = in.Byte() % 16; count > 0; --count) {
             const INPUT_RECORD record = Record(in);
             null_platform::Input().push_back(record);
-            Apply(record, flags);
+            Apply(record, flags, wanted);
             Note(flags, made);
             if (record.EventType == MOUSE_EVENT && (record.Event.MouseEvent.dwEventFlags & MOUSE_MOVED) != 0) {
                 moved = true;
@@ -135,5 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(!moved || (console.cursorX == cursor.X && console.cursorY == cursor.Y), "the cursor of the last move");
     Check(moved || (console.cursorX == 0 && console.cursorY == 0), "no move, no cursor");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    PollAll(data, size, false);
+    PollAll(data, size, true);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary terminal bytes to the input decoder in arbitrary pieces at
-// arbitrary times: it must not crash, every record it hands out must be one
-// the Console can take, its output must stay in proportion to its input, each
+// arbitrary times, as the Console needs them and as a game that reads every
+// key does: it must not crash, every record it hands out must be one the
+// Console can take, its output must stay in proportion to its input, each
 // key must go down and up in turn, its pending keys must drain, and where a
 // sequence is split between reads must not change the mouse reports it gives.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/key_names.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -21,29 +23,42 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// Which of Enter, Escape and Space are down, as the records said so far.
+// Which keys are down, as the records said so far, by kKeyNames' index.
 struct KeysDown {
-    bool enter = false;
-    bool escape = false;
-    bool space = false;
-    bool& Of(WORD virtualKey) { return virtualKey == VK_RETURN ? enter : virtualKey == VK_ESCAPE ? escape : space; }
+    bool down[kKeyCount] = {};
+    bool Any() const {
+        for (bool one : down) {
+            if (one) return true;
+        }
+        return false;
+    }
 };
 
-void CheckRecords(const std::vector<INPUT_RECORD>& records, std::size_t from, KeysDown& keys) {
+void CheckRecords(const std::vector<INPUT_RECORD>& records, std::size_t from, KeysDown& keys, bool everyKey) {
     for (std::size_t i = from; i < records.size(); ++i) {
         const INPUT_RECORD& record = records[i];
-        if (record.EventType == KEY_EVENT) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.wVirtualKeyCode == 0) {
             const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-            Check(key.wVirtualKeyCode == VK_RETURN || key.wVirtualKeyCode == VK_ESCAPE ||
-                      key.wVirtualKeyCode == VK_SPACE,
-                  "only Enter, Escape and Space are reported");
+            Check(everyKey, "text only for a game that reads every key");
+            const WCHAR unit = key.uChar.UnicodeChar;
+            Check(key.bKeyDown == TRUE && key.wRepeatCount == 1 && unit >= 0x20 && unit != 0x7F &&
+                      (unit < 0x80 || unit >= 0xA0),
+                  "text is one typed code unit, no control");
+        } else if (record.EventType == KEY_EVENT) {
+            const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+            const WORD virtualKey = key.wVirtualKeyCode;
+            Check(everyKey ? KeyOfVirtualKey(virtualKey) != kNoKey
+                           : virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_SPACE,
+                  "only the keys asked for are reported");
             Check(key.bKeyDown == TRUE || key.bKeyDown == FALSE, "a key is down or up");
             // Without the keyboard protocol every key-down is the decoder's
             // own and gets its key-up before the next.
-            bool& down = keys.Of(key.wVirtualKeyCode);
+            bool& down = keys.down[KeyOfVirtualKey(virtualKey)];
             Check(down != (key.bKeyDown == TRUE), "a key goes down and up in turn");
             down = key.bKeyDown == TRUE;
-            Check(key.wRepeatCount >= 1, "a key record stands for at least one key");
+            // Or none: a key found held all along, for a game that reads
+            // every key.
+            Check(key.wRepeatCount >= 1 || (everyKey && key.bKeyDown == TRUE), "a key record stands for a key");
         } else {
             Check(record.EventType == MOUSE_EVENT, "a record is a key or the mouse");
             const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
@@ -76,13 +91,12 @@ bool SameMouse(const INPUT_RECORD& a, const INPUT_RECORD& b) {
            x.dwControlKeyState == y.dwControlKeyState;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void Decode(const std::uint8_t* data, std::size_t size, bool everyKey) {
     FuzzInput in(data, size);
     InputDecoder timed;     // pieces at the times the input says
     InputDecoder split;     // the same pieces, all at one time
     InputDecoder whole;     // everything at once, at that time
+    timed.everyKey = split.everyKey = whole.everyKey = everyKey;
     std::vector<INPUT_RECORD> timedOut, splitOut, wholeOut;
     KeysDown keys;
     std::string all;
@@ -100,9 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const std::size_t before = timedOut.size();
         timed.Decode(piece.data(), piece.size(), now, timedOut);
-        CheckRecords(timedOut, before, keys);
-        // Three keys may be released and pressed again per poll.
-        Check(timedOut.size() - before <= piece.size() + 6, "records in proportion to bytes");
+        CheckRecords(timedOut, before, keys, everyKey);
+        // Each key may be released and pressed again per poll, with the
+        // modifier keys; a byte types a code unit at most.
+        const std::size_t keysAtOnce = everyKey ? 2 * kKeyCount + 6 : 6;
+        Check(timedOut.size() - before <= piece.size() + keysAtOnce, "records in proportion to bytes");
         split.Decode(piece.data(), piece.size(), 0, splitOut);
     }
 
@@ -115,13 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         now += 1'000'000'000;
         const std::size_t before = timedOut.size();
         timed.Decode(nullptr, 0, now, timedOut);
-        CheckRecords(timedOut, before, keys);
+        CheckRecords(timedOut, before, keys, everyKey);
         if (timedOut.size() == before && !timed.HasPartial()) {
             quietAfter = poll;
         }
     }
     Check(quietAfter >= 0 && quietAfter <= 12, "pending keys drain");
-    Check(!keys.enter && !keys.escape && !keys.space, "every key is let go");
+    Check(!keys.Any(), "every key is let go");
 
     whole.Decode(all.data(), all.size(), 0, wholeOut);
     const std::vector<INPUT_RECORD> a = MouseRecords(splitOut);
@@ -130,5 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < a.size(); ++i) {
         Check(SameMouse(a[i], b[i]), "splitting the bytes changes no mouse report");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Decode(data, size, false);
+    Decode(data, size, true);
     return 0;
 }

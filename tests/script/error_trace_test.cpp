@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "console/console.h"
@@ -189,6 +193,37 @@ TEST(ErrorTrace, AStackOverflowKeepsItsMessageWithTheTracebackBelow) {
     EXPECT_NE(text.find("\n\t...\n"), std::string::npos);
 }
 
+// Running out of memory with everything kept alive: the hints (here also
+// the name of a missing Update, or a colour missed before) find no room,
+// and the box still comes with what did, as without the option, never a
+// panic.
+TEST(ErrorTrace, RunningOutOfMemoryIsStillALuaError) {
+    ScratchDirectory scratch;
+    setenv("GRIDHOST_MEMORY_LIMIT", "8", 1);
+    const struct {
+        const char* name;
+        const char* script;
+        const char* text;  // how the box's text begins
+    } cases[] = {
+        {"in Draw", "function Draw() while true do list = {list} end end\n", "not enough memory"},
+        {"a colour missed first", "local c = Colors.Whit\nfunction Draw() while true do list = {list} end end\n",
+         "not enough memory"},
+        {"in the start file", "while true do list = {list} end\n", "not enough memory"},
+        {"no Update, and no room left",
+         "function Draw() end\nlocal ok = pcall(function() while true do list = {list} end end)\n",
+         "attempt to call a nil value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptOptions options = Tracing();
+        options.noteLoads = true;
+        const std::string text = BoxOf(c.script, options);
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+        EXPECT_EQ(scripted::Recorded().boxes.at(0).caption, "Lua error!");
+    }
+    unsetenv("GRIDHOST_MEMORY_LIMIT");
+}
+
 TEST(LoadedFiles, EveryWayOfLoadingNotesItsPathOnceAndErrorsReadAsBefore) {
     ScratchDirectory scratch;
     scripted::Reset();
@@ -224,6 +259,54 @@ TEST(LoadedFiles, EveryWayOfLoadingNotesItsPathOnceAndErrorsReadAsBefore) {
     lua_getfield(host.state, LUA_GLOBALSINDEX, "d");
     EXPECT_EQ(lua_tonumber(host.state, -1), 4);
     lua_pop(host.state, 1);
+}
+
+// A save that leaves a FIFO (or a device) where a script was would hold
+// the program in its opening for good: each way of loading refuses it as
+// a file it cannot open. Opening one would wait: the alarm ends the test
+// instead.
+TEST(LoadedFiles, WhatIsNoRegularFileIsRefusedByEveryWayOfLoading) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo("pipe.lua", 0600), 0);
+    WriteFile("lib/ok.lua", "return 'ok'\n");
+    const struct {
+        const char* how;
+        const char* script;
+        const char* text;
+    } cases[] = {
+        {"LoadFile", "LoadFile('pipe.lua')\n",
+         "FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (cannot open pipe.lua: not a regular file)"},
+        {"dofile", "dofile('pipe.lua')\n", "cannot open pipe.lua: not a regular file"},
+        {"loadfile", "local chunk, message = loadfile('pipe.lua') error(message, 0)\n",
+         "cannot open pipe.lua: not a regular file"},
+        {"loadfile of a device", "local chunk, message = loadfile('/dev/zero') error(message, 0)\n",
+         "cannot open /dev/zero: not a regular file"},
+        {"require", "require('pipe')\n",
+         "error loading module 'pipe' from file './pipe.lua':\n\tnot a regular file"},
+        // Found before the FIFO, in package.path's order: no error.
+        {"require of one found first",
+         "package.path = './lib/?.lua;./?.lua' error(require('ok'), 0)\n", "ok"},
+    };
+    alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScriptOptions options;
+        options.noteLoads = true;
+        EXPECT_EQ(BoxOf(c.script, options), c.text);
+    }
+    // The start file itself.
+    ASSERT_EQ(std::remove("FilesToLoad.lua"), 0);
+    ASSERT_EQ(mkfifo("FilesToLoad.lua", 0600), 0);
+    scripted::Reset();
+    {
+        Console console;
+        ScriptOptions options;
+        options.noteLoads = true;
+        ScriptHost host(console, options);
+        EXPECT_TRUE(host.failed);
+        EXPECT_EQ(OnlyBox(), "cannot open FilesToLoad.lua: not a regular file");
+    }
+    alarm(0);
 }
 
 }  // namespace

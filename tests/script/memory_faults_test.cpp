@@ -142,19 +142,38 @@ TEST_F(MemoryFaults, TheStatesCeilingStopsARunawayScript) {
     EXPECT_EQ(BoxesShown(), "Lua error!|not enough memory after about 8 MiB, then room again|48\n");
 }
 
-TEST(MemoryLimitTest, TheVariableGivesMebibytesAndAnythingElseKeepsTheDefault) {
-    const std::size_t fallback = 12345;
+TEST(MemoryLimitTest, TheVariableGivesASizeAndAnythingElseKeepsTheDefaultAndSaysSo) {
+    const std::size_t fallback = std::size_t{12} << 20;
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
     const struct {
         const char* value;
         std::size_t limit;
+        bool complaint;
     } cases[] = {
-        {"64", std::size_t{64} << 20}, {"1", std::size_t{1} << 20}, {"007", std::size_t{7} << 20},
-        {nullptr, fallback}, {"", fallback}, {"0", fallback}, {"64M", fallback}, {"-1", fallback},
-        {" 64", fallback}, {"1.5", fallback},
-        {"99999999999999999999999", std::numeric_limits<std::size_t>::max()},
+        // A plain number is MiB, as it always was.
+        {"64", 64 * kMiB, false}, {"1", kMiB, false}, {"007", 7 * kMiB, false},
+        {nullptr, fallback, false}, {"", fallback, false}, {"  ", fallback, false},
+        // The units people write, in any case, with blanks around.
+        {"16M", 16 * kMiB, false}, {"1G", 1024 * kMiB, false}, {" 16", 16 * kMiB, false},
+        {"16 ", 16 * kMiB, false}, {"512k", kMiB / 2, false}, {"64MiB", 64 * kMiB, false},
+        {"64mb", 64 * kMiB, false}, {"1.5G", 1536 * kMiB, false}, {"2 GB", 2048 * kMiB, false},
+        {"1t", std::size_t{1} << 40, false}, {"1048576B", kMiB, false}, {".5", kMiB / 2, false},
+        {"99999999999999999999999", std::numeric_limits<std::size_t>::max(), false},
+        // None: said, and the default holds.
+        {"0", fallback, true}, {"-1", fallback, true}, {"abc", fallback, true}, {"64X", fallback, true},
+        {"1e3", fallback, true}, {"0x40", fallback, true}, {"M", fallback, true}, {"1.2.3", fallback, true},
+        {"16 M B", fallback, true}, {"1bb", fallback, true}, {"1kibi", fallback, true}, {"0.1B", fallback, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MemoryLimitFrom(c.value, fallback), c.limit) << (c.value != nullptr ? c.value : "null");
+        const char* shown = c.value != nullptr ? c.value : "null";
+        EXPECT_EQ(MemoryLimitFrom(c.value, fallback), c.limit) << shown;
+        const std::string complaint = MemoryLimitComplaint(c.value, fallback);
+        EXPECT_EQ(!complaint.empty(), c.complaint) << shown << ": " << complaint;
+        if (c.complaint) {
+            EXPECT_EQ(complaint, "GRIDHOST_MEMORY_LIMIT=\"" + std::string(c.value) +
+                                     "\" is no size (give MiB, as 256, or a unit, as 512K, 64M or 1.5G): "
+                                     "the ceiling stays at its default, 12 MiB");
+        }
     }
     // Half of what the machine or the process's limits allow.
     EXPECT_GT(DefaultMemoryLimit(), std::size_t{16} << 20);

@@ -8,6 +8,7 @@
 #include "platform/api/console_wait.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/message_box.h"
 
 namespace {
@@ -129,6 +130,10 @@ bool WaitForConsoleInput(std::int64_t deadline) {
 
 // Copied into the strings' own room: after the first long write, no
 // allocation.
+void ReportEveryKey() {}
+
+void OfferTouchKeys(const char*) {}
+
 void OutputDebugStringA(const char* text) {
     debugWrites[0].swap(debugWrites[1]);
     debugWrites[1].assign(text);

@@ -16,15 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-}  // namespace
 
 PtyChild::PtyChild(const std::string& program, const std::string& directory, const ChildOptions& options)
     : master(-1),
@@ -88,6 +84,8 @@ PtyChild::PtyChild(const std::string& program, const std::string& directory, con
 
 PtyChild::~PtyChild() {
     if (!ended && pid > 0) {
+        // Its whole group: a program under a launcher (a shell) as well.
+        kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,4 +73,7 @@ private:
 
 // Whether two terminal settings are the same in every field that matters.
 bool SameSettings(const termios& a, const termios& b);
+
+// The steady clock in milliseconds, as the waits here count time.
+std::int64_t NowMs();
 

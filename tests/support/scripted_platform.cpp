@@ -11,6 +11,7 @@
 #include "platform/api/console_wait.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/message_box.h"
 #include "platform/api/module_file_name.h"
 #include "tests/support/input_records.h"
@@ -182,6 +183,15 @@ bool WaitForConsoleInput(std::int64_t deadline) {
     Note("WaitForConsoleInput");
     Recorded().waits.push_back(deadline);
     return Recorded().wait ? Recorded().wait(deadline) : false;
+}
+
+void ReportEveryKey() {
+    Note("ReportEveryKey");
+}
+
+void OfferTouchKeys(const char* names) {
+    Note("OfferTouchKeys");
+    Recorded().touchKeys.emplace_back(names);
 }
 
 void OutputDebugStringA(const char* text) {

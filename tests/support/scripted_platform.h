@@ -96,6 +96,8 @@ struct Platform {
     // (whether it ended early); without one it ends at its deadline at once.
     std::vector<std::int64_t> waits;
     std::function<bool(std::int64_t deadline)> wait;
+    // The names of each OfferTouchKeys call.
+    std::vector<std::string> touchKeys;
 
     std::vector<MessageBoxShown> boxes;
     // Each OutputDebugStringA call, as its own entry.

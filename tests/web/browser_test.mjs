@@ -7,12 +7,13 @@
 // GRIDHOST_WEB_ONLY=REGEX runs only the cases whose names match;
 // GRIDHOST_WEB_SHOTS=DIR keeps screenshots of the phone layouts there.
 //
-// The cases are in game_cases.mjs, touch_cases.mjs, saves_cases.mjs,
-// share_cases.mjs and pace_cases.mjs, run in that order.
+// The cases are in game_cases.mjs, touch_cases.mjs, keys_cases.mjs,
+// saves_cases.mjs, share_cases.mjs and pace_cases.mjs, run in that order.
 import { LaunchChromium } from "./cdp.mjs";
 import { cases } from "./browser_support.mjs";
 import "./game_cases.mjs";
 import "./touch_cases.mjs";
+import "./keys_cases.mjs";
 import "./saves_cases.mjs";
 import "./share_cases.mjs";
 import "./pace_cases.mjs";

@@ -193,6 +193,11 @@ export class Page {
     return this.Send("Input.dispatchMouseEvent", { type, x: point.x, y: point.y, button, buttons, clickCount: 1 });
   }
 
+  // A turn of the wheel over `point`, in pixels, positive toward the user.
+  Wheel(point, deltaY) {
+    return this.Send("Input.dispatchMouseEvent", { type: "mouseWheel", x: point.x, y: point.y, deltaX: 0, deltaY });
+  }
+
   // The fingers on the screen after this change, each a point with an id.
   Touch(type, fingers) {
     return this.Send("Input.dispatchTouchEvent", {
@@ -206,17 +211,35 @@ export class Page {
     return Buffer.from(data, "base64");
   }
 
-  Key(type, key, autoRepeat = false) {
-    const keys = {
+  // A key as a keyboard sends it: Enter, Escape, " ", a letter or digit
+  // ("a", "A" with Shift), an arrow ("ArrowUp"), "Shift", "F1" to "F12",
+  // "Backspace", "Tab"; `modifiers` as the protocol counts them (8 Shift).
+  Key(type, key, autoRepeat = false, modifiers = 0) {
+    const named = {
       Enter: { code: "Enter", windowsVirtualKeyCode: 13, text: "\r" },
       Escape: { code: "Escape", windowsVirtualKeyCode: 27 },
       " ": { code: "Space", windowsVirtualKeyCode: 32, text: " " },
+      Tab: { code: "Tab", windowsVirtualKeyCode: 9 },
+      Backspace: { code: "Backspace", windowsVirtualKeyCode: 8 },
+      Shift: { code: "ShiftLeft", windowsVirtualKeyCode: 16 },
+      ArrowLeft: { code: "ArrowLeft", windowsVirtualKeyCode: 37 },
+      ArrowUp: { code: "ArrowUp", windowsVirtualKeyCode: 38 },
+      ArrowRight: { code: "ArrowRight", windowsVirtualKeyCode: 39 },
+      ArrowDown: { code: "ArrowDown", windowsVirtualKeyCode: 40 },
     };
-    const { text, ...rest } = keys[key];
+    let description = named[key];
+    if (/^[a-zA-Z0-9]$/.test(key)) {
+      const upper = key.toUpperCase();
+      description = { code: /[0-9]/.test(key) ? "Digit" + key : "Key" + upper, windowsVirtualKeyCode: upper.charCodeAt(0), text: key };
+    } else if (/^F([1-9]|1[0-2])$/.test(key)) {
+      description = { code: key, windowsVirtualKeyCode: 111 + Number(key.slice(1)) };
+    }
+    const { text, ...rest } = description;
     return this.Send("Input.dispatchKeyEvent", {
       type: type === "keyDown" && text ? "keyDown" : type === "keyDown" ? "rawKeyDown" : "keyUp",
-      key, ...rest, nativeVirtualKeyCode: rest.windowsVirtualKeyCode, autoRepeat,
+      key, ...rest, nativeVirtualKeyCode: rest.windowsVirtualKeyCode, autoRepeat, modifiers,
       ...(type === "keyDown" && text ? { text, unmodifiedText: text } : {}),
     });
   }
+
 }

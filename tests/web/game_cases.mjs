@@ -1,9 +1,10 @@
 // The page as any game meets it: the picture, mouse and keys, the boxes,
 // the ends of a run, the Lua configuration, debug output and the examples.
+import { symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Sleep } from "./cdp.mjs";
 import {
-  base, STEP, Check, Same, OpenGame, WaitPicture, FirstRow, WaitFirstRow, Box, WaitEnded, Tap, CELLS, Case,
+  base, sites, STEP, Check, Same, OpenGame, WaitPicture, FirstRow, WaitFirstRow, Box, WaitEnded, Tap, CELLS, Case,
 } from "./browser_support.mjs";
 
 // Bytes whose code page 437 glyphs the terminal shows too.
@@ -406,7 +407,7 @@ Case("debug output: every line to the console, in order, the panel keeping the l
   return page;
 });
 
-for (const [example, escapes] of [["life", 1], ["minesweeper", 1], ["input_monitor", 2]]) {
+for (const [example, escapes] of [["life", 1], ["minesweeper", 1], ["input_monitor", 2], ["snake", 1], ["key_monitor", 2]]) {
   Case(`example ${example}: runs without a box and quits on Escape`, async (browser) => {
     const page = await OpenGame(browser, example);
     await page.WaitFor("gridhostPage.pictures >= 20", "20 pictures");
@@ -420,7 +421,7 @@ for (const [example, escapes] of [["life", 1], ["minesweeper", 1], ["input_monit
   });
 }
 
-Case("serve-web.sh: no folder listings, nosniff, and no word on what it runs on", async () => {
+Case("serve-web.sh: no folder listings, nosniff, no word on what it runs on, nothing outside the site", async () => {
   const folder = await fetch(`${base}/`);
   Same(folder.status, 404, "a folder without index.html");
   const page = await fetch(`${base}/picture/`);
@@ -428,6 +429,25 @@ Case("serve-web.sh: no folder listings, nosniff, and no word on what it runs on"
   for (const response of [folder, page]) {
     Same(response.headers.get("x-content-type-options"), "nosniff", "X-Content-Type-Options");
     Same(response.headers.get("server"), "serve-web", "Server");
+  }
+  // Links in the site: one to a file beside the site, one to the folder
+  // around it, one to a page of the site.
+  writeFileSync(join(sites, "..", "beside.txt"), "not the site's\n");
+  const links = [["out.txt", "../beside.txt"], ["around", ".."], ["in.html", "picture/index.html"]];
+  for (const [name, target] of links) symlinkSync(target, join(sites, name));
+  try {
+    const answers = [
+      ["out.txt", 404], ["around/beside.txt", 404], ["in.html", 200],
+      // No file has a zero byte in its name: a plain refusal, no traceback.
+      ["picture/index.html%00", 400], ["%00", 400], ["picture%00/index.html", 400],
+    ];
+    for (const [path, status] of answers) {
+      const response = await fetch(`${base}/${path}`);
+      Same(response.status, status, `GET /${path}`);
+      Check(!(await response.text()).includes("not the site"), `GET /${path} shows what lies beside the site`);
+    }
+  } finally {
+    for (const [name] of links) unlinkSync(join(sites, name));
   }
   return null;
 });

@@ -1,10 +1,12 @@
 // Saves that outlive a reload, storage refused, and a site served by a
 // host that sends no isolation headers (the service worker adds them).
 import { spawn } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Page, Sleep } from "./cdp.mjs";
 import {
-  base, sites, STEP, Check, Same, OpenGame, WaitFirstRow, WaitEnded, Tap, Case,
+  base, sites, STEP, Check, Same, OpenGame, WaitFirstRow, WaitEnded, Tap, Box, Case,
 } from "./browser_support.mjs";
 
 const SAVES_START = "note=none packaged=from the package log=none";
@@ -100,6 +102,40 @@ Case("saves: Forget saved files asks first, then starts again from the packaged 
   Same(await Stored(page), {}, "stored after forgetting");
   return page;
 });
+// Records put into the saves page's storage beside the page, as another
+// page of the site could: { key: text }.
+function Store(page, records) {
+  return page.Evaluate(`new Promise((resolve, reject) => {
+    const path = location.pathname;
+    const request = indexedDB.open("gridhost " + path.slice(0, path.lastIndexOf("/") + 1));
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction("files", "readwrite");
+      for (const [key, text] of Object.entries(${JSON.stringify(records)})) {
+        transaction.objectStore("files").put({ data: new TextEncoder().encode(text) }, key);
+      }
+      transaction.oncomplete = () => { request.result.close(); resolve(true); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  })`);
+}
+
+Case("saves: a stored key that leads out of the game's folder is not restored", async (browser) => {
+  const page = await OpenSaves(browser);
+  // The game loads ../shared/text.lua, packaged beside its folder.
+  const overwrite = "error('a stored file replaced the packaged one', 0)";
+  await Store(page, {
+    "../shared/text.lua": overwrite, "/../shared/text.lua": overwrite,
+    "note.txt/../../shared/text.lua": overwrite, "./note.txt": "count 9", "note.txt": "count 7",
+  });
+  await page.Reload();
+  await WaitFirstRow(page, "note=count 7 packaged=from the package log=none");
+  Same((await Box(page)).open, false, "a box open");
+  Same(page.errors.length, 0, "exceptions in the page");
+  await ForgetSaves(page);
+  return page;
+});
+
 // Storage the browser refuses (a private window, a blocked site) or that
 // is full, each as the browser reports it.
 const REFUSALS = [
@@ -176,6 +212,54 @@ Case("any static host: without the headers the service worker adds them, on firs
   Same(await page.Evaluate("gridhostPage.isolation"), "headers", "isolated by");
   Same(await Loads(page), 1, "documents loaded with the headers");
   return page;
+});
+
+// A site at an origin's root, as a user's GitHub Pages site is, beside
+// another page of that origin that shows an image from elsewhere.
+const OTHER_PAGE = `<!DOCTYPE html><title>other</title>
+<img src="BASE/pixel.png" onload="document.title = 'img=loaded'" onerror="document.title = 'img=BLOCKED'">`;
+// A PNG of one pixel.
+const PIXEL = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=", "base64");
+
+async function OtherPage(browser, url) {
+  const page = await Page.Open(browser, url);
+  const title = await page.WaitFor(`document.title.startsWith("img=") && document.title`, "the image to load or fail");
+  const isolated = await page.Evaluate("window.crossOriginIsolated");
+  return { page, title, isolated };
+}
+
+Case("a site at an origin's root: the service worker touches no other page there, and goes with the site", async (browser) => {
+  const root = mkdtempSync(join(tmpdir(), "gridhost-root-site-"));
+  cpSync(join(sites, "life"), root, { recursive: true });
+  mkdirSync(join(root, "other"));
+  writeFileSync(join(root, "other", "index.html"), OTHER_PAGE.replace("BASE", base));
+  writeFileSync(join(sites, "pixel.png"), PIXEL);
+  const server = await PlainServer(root);
+  try {
+    const other = await OtherPage(browser, `${server.url}other/`);
+    Same([other.title, other.isolated], ["img=loaded", false], "the other page before the game");
+    await other.page.Close();
+    const game = await Page.Open(browser, server.url);
+    await game.WaitFor("window.gridhostPage && gridhostPage.pictures > 0", "a first picture");
+    Same(await game.Evaluate("gridhostPage.isolation"), "service worker", "isolated by");
+    const after = await OtherPage(browser, `${server.url}other/`);
+    Same([after.title, after.isolated], ["img=loaded", false], "the other page after the game");
+    Same(await after.page.Evaluate("navigator.serviceWorker.controller !== null"), true, "in the worker's scope");
+    await after.page.Close();
+    await game.Close();
+    // The game's site is taken away; its worker goes at the next visit of
+    // a page there.
+    for (const name of readdirSync(root)) if (name !== "other") rmSync(join(root, name), { recursive: true });
+    const gone = await OtherPage(browser, `${server.url}other/`);
+    Same(gone.title, "img=loaded", "the other page once the site is gone");
+    await gone.page.WaitFor(`navigator.serviceWorker.getRegistrations().then((all) => all.length === 0)`,
+      "the worker to unregister itself");
+    return gone.page;
+  } finally {
+    server.Stop();
+    rmSync(join(sites, "pixel.png"), { force: true });
+    rmSync(root, { recursive: true, force: true });
+  }
 });
 
 Case("a page opened from a file says what it lacks and why", async (browser) => {

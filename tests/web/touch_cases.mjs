@@ -7,23 +7,23 @@ import {
   STEP, Check, Same, OpenGame, WaitPicture, FirstRow, WaitFirstRow, Tap, CELLS, Case,
 } from "./browser_support.mjs";
 
-const PHONES = [
+export const PHONES = [
   { width: 390, height: 844, deviceScaleFactor: 3, mobile: true },
   { width: 844, height: 390, deviceScaleFactor: 3, mobile: true },
 ];
 const Size = ({ width, height }) => `${width} x ${height}`;
-const Finger = (point, id = 1) => ({ x: point.x, y: point.y, id });
-const Rect = (page, selector) => page.Evaluate(`(() => {
+export const Finger = (point, id = 1) => ({ x: point.x, y: point.y, id });
+export const Rect = (page, selector) => page.Evaluate(`(() => {
   const b = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
   return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, width: b.width, height: b.height }; })()`);
-const Middle = (rect) => ({ x: (rect.left + rect.right) / 2, y: (rect.top + rect.bottom) / 2 });
+export const Middle = (rect) => ({ x: (rect.left + rect.right) / 2, y: (rect.top + rect.bottom) / 2 });
 const KEYS = ['#keys [data-key="Enter"]', '#keys [data-key="Escape"]'];
 
 // The grid at its aspect, filling the room it has, and the on-screen keys
 // beside it, all inside the window. On a phone the keys take no room from
 // the grid: it is as wide as the screen, or as high as the status line
 // leaves it.
-async function CheckLayout(page, view, phone = false) {
+export async function CheckLayout(page, view, phone = false, keys = KEYS) {
   const grid = await Rect(page, "#grid");
   const stage = await Rect(page, "#stage");
   Check(Math.abs(grid.width / grid.height - 1.6) < 0.01, `grid aspect ${grid.width / grid.height}`);
@@ -35,7 +35,7 @@ async function CheckLayout(page, view, phone = false) {
   const Within = (r) => r.left >= 0 && r.top >= 0 && r.right <= view.width + 0.5 && r.bottom <= view.height + 0.5;
   const Apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
   Check(Within(grid), `grid ${JSON.stringify(grid)} off the screen`);
-  for (const selector of KEYS) {
+  for (const selector of keys) {
     const key = await Rect(page, selector);
     Check(key.width >= 44 && key.height >= 44, `a key of ${key.width} x ${key.height}`);
     Check(Within(key) && Apart(key, grid), `key ${JSON.stringify(key)} off the screen or over the grid`);
@@ -50,7 +50,7 @@ async function StillReads(page, text) {
 }
 
 // A finger down and up again at once, as the browser reports a quick tap.
-async function TouchTap(page, point) {
+export async function TouchTap(page, point) {
   await page.Touch("touchStart", [Finger(point)]);
   await page.Touch("touchEnd", []);
 }

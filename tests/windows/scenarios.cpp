@@ -2,6 +2,7 @@
 
 #include "tests/windows/command_line_scenarios.h"
 #include "tests/windows/console_scenarios.h"
+#include "tests/windows/keys_scenarios.h"
 #include "tests/windows/package_scenarios.h"
 #include "tests/windows/script_scenarios.h"
 
@@ -10,6 +11,7 @@ const Scenario kScenarios[] = {
     {"alternate", Alternate},
     {"input", Input},
     {"input_low_power", InputLowPower},
+    {"keys", Keys},
     {"update_true", UpdateTrue},
     {"error_boxes", ErrorBoxes},
     {"panic", Panic},

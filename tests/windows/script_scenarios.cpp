@@ -94,6 +94,8 @@ void Limits(const Paths& paths, Outcome& outcome) {
         const char* text;
     } runs[] = {
         {L"memory_limit", L"GRIDHOST_MEMORY_LIMIT=64", "not enough memory after about 64 MiB"},
+        // The same size with a unit, a fraction and a blank.
+        {L"memory_limit", L"GRIDHOST_MEMORY_LIMIT=0.0625 g", "not enough memory after about 64 MiB"},
         {L"pattern_depth", nullptr, "pattern too complex"},
         {L"byte_order_mark", nullptr, "FilesToLoad.lua:2: bad argument #1 to 'LoadFile' (both files read)"},
         // Copied in by test-windows.sh from tests/script.

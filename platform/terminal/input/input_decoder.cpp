@@ -20,10 +20,44 @@ constexpr int kNumberLimit = 100'000'000;
 
 constexpr const char kPasteEnd[] = "\x1b[201~";
 
+// Text handed out by one poll at most: a paste of a whole file is cut
+// there, so that a flood neither holds the frame loop nor takes memory.
+constexpr std::size_t kMostTextPerPoll = 64 << 10;
+
+// The key a byte of the legacy encoding is, besides Enter, Escape and
+// Space, with the modifiers it tells of: a letter (Shift for a capital),
+// a digit, Backspace (DEL, or BS from some), Tab, and Ctrl with a letter
+// or Space as a control code. False for a byte that is no key of ours.
+bool LegacyKeyOfByte(unsigned char byte, WORD& virtualKey, DWORD& state) {
+    state = 0;
+    if (byte >= 'a' && byte <= 'z') {
+        virtualKey = static_cast<WORD>('A' + (byte - 'a'));
+    } else if (byte >= 'A' && byte <= 'Z') {
+        virtualKey = byte;
+        state = SHIFT_PRESSED;
+    } else if (byte >= '0' && byte <= '9') {
+        virtualKey = byte;
+    } else if (byte == 0x7f || byte == 0x08) {
+        virtualKey = VK_BACK;
+    } else if (byte == '\t') {
+        virtualKey = VK_TAB;
+    } else if (byte == 0) {
+        virtualKey = VK_SPACE;
+        state = LEFT_CTRL_PRESSED;
+    } else if (byte <= 26 && byte != '\r' && byte != '\n') {
+        virtualKey = static_cast<WORD>('A' + (byte - 1));
+        state = LEFT_CTRL_PRESSED;
+    } else {
+        return false;  // Ctrl with a sign (28 to 31), a sign, or no ASCII
+    }
+    return true;
+}
+
 }  // namespace
 
 InputDecoder::InputDecoder()
-    : exactKeys(false),
+    : everyKey(false),
+      exactKeys(false),
       kittyAnswered(false),
       deviceAnswered(false),
       reportedRow(-1),
@@ -44,6 +78,7 @@ InputDecoder::InputDecoder()
       x10Count(0),
       x10Bytes{},
       pasteMatch(0),
+      textUnits(0),
       buttons(0),
       lastX(0),
       lastY(0),
@@ -56,6 +91,8 @@ InputDecoder::InputDecoder()
 void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
                           std::vector<INPUT_RECORD>& out) {
     decodeNs = nowNs;
+    textUnits = 0;
+    legacy.everyKey = everyKey;
     legacy.BeginPoll(nowNs);
     for (std::size_t i = 0; i < count; ++i) {
         Feed(static_cast<unsigned char>(bytes[i]), out);
@@ -86,6 +123,7 @@ void InputDecoder::Reset() {
     state = State::Ground;
     heldEscapes = 0;
     pasteMatch = 0;
+    utf8.Reset();
     legacy.Reset();
 }
 
@@ -96,7 +134,7 @@ bool InputDecoder::HasPartial() const {
 void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
     switch (state) {
     case State::Ground:
-        GroundByte(byte);
+        GroundByte(byte, out);
         break;
     case State::Escape:
         EscapeByte(byte, out);
@@ -105,12 +143,7 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         CsiByte(byte, out);
         break;
     case State::Ss3:
-        state = State::Ground;
-        if (byte == 0x1b) {
-            state = State::Escape;
-        } else if (byte == 'M') {
-            LegacyPress(VK_RETURN, ENHANCED_KEY);  // keypad Enter
-        }
+        Ss3Byte(byte, out);
         break;
     case State::String:
         if (byte == 0x07) {
@@ -136,7 +169,7 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         }
         break;
     case State::Paste:
-        PasteByte(byte);
+        PasteByte(byte, out);
         break;
     }
     if (byte == 0x1b) {
@@ -144,7 +177,10 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
     }
 }
 
-void InputDecoder::GroundByte(unsigned char byte) {
+void InputDecoder::GroundByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+    if (utf8.Inside() && (byte & 0xC0) != 0x80) {
+        utf8.Reset();  // a character broken off: dropped
+    }
     if (byte == suspendByte) {
         ++suspendRequests;
     } else if (byte == 0x1b) {
@@ -153,8 +189,56 @@ void InputDecoder::GroundByte(unsigned char byte) {
         LegacyPress(VK_RETURN, 0);
     } else if (byte == ' ') {
         LegacyPress(VK_SPACE, 0);
+        if (everyKey) {
+            Text(' ', out);
+        }
+    } else if (everyKey) {
+        EveryKeyByte(byte, out);
     }
-    // Everything else, text included, is dropped.
+    // Otherwise everything else, text included, is dropped.
+}
+
+void InputDecoder::EveryKeyByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+    if (byte >= 0x80) {
+        TextByte(byte, out);
+        return;
+    }
+    if (byte > ' ' && byte < 0x7f) {
+        Text(byte, out);
+    }
+    WORD virtualKey = 0;
+    DWORD state = 0;
+    if (LegacyKeyOfByte(byte, virtualKey, state)) {
+        LegacyPress(virtualKey, state);
+    }
+}
+
+void InputDecoder::TextByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+    std::uint32_t character = utf8.Feed(byte);
+    if (utf8.BrokeOff()) {
+        character = utf8.Feed(byte);  // the character broken off is dropped
+    }
+    if (character < Utf8Reader::kMore) {
+        Text(character, out);
+    }
+}
+
+void InputDecoder::Text(std::uint32_t character, std::vector<INPUT_RECORD>& out) {
+    // Control codes are keys (Enter, Tab) or nothing, never text.
+    if (character < 0x20 || character == 0x7F || (character >= 0x80 && character < 0xA0)) {
+        return;
+    }
+    const std::size_t units = character > 0xFFFF ? 2 : 1;
+    if (textUnits + units > kMostTextPerPoll) {
+        return;
+    }
+    textUnits += units;
+    if (units == 2) {
+        out.push_back(TextRecord(static_cast<WCHAR>(0xD800 + ((character - 0x10000) >> 10))));
+        out.push_back(TextRecord(static_cast<WCHAR>(0xDC00 + (character & 0x3FF))));
+    } else {
+        out.push_back(TextRecord(static_cast<WCHAR>(character)));
+    }
 }
 
 void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
@@ -197,8 +281,33 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
     case ' ':
         LegacyPress(VK_SPACE, LEFT_ALT_PRESSED);
         break;
-    default:
-        break;  // Alt with some other key
+    default: {
+        // Alt with another key: the key, typing nothing, for a game that
+        // reads them all.
+        WORD virtualKey = 0;
+        DWORD keyState = 0;
+        if (everyKey && LegacyKeyOfByte(byte, virtualKey, keyState)) {
+            LegacyPress(virtualKey, keyState | LEFT_ALT_PRESSED);
+        }
+        break;
+    }
+    }
+}
+
+void InputDecoder::Ss3Byte(unsigned char byte, std::vector<INPUT_RECORD>&) {
+    state = State::Ground;
+    if (byte == 0x1b) {
+        state = State::Escape;
+    } else if (byte == 'M') {
+        LegacyPress(VK_RETURN, ENHANCED_KEY);  // keypad Enter
+    } else if (everyKey) {
+        // The cursor and function keys in the application form, and
+        // rxvt-unicode's Ctrl with an arrow, in lower case.
+        const bool ctrl = byte >= 'a' && byte <= 'd';
+        const WORD virtualKey = CursorOrFunctionKey(ctrl ? static_cast<unsigned char>(byte - 'a' + 'A') : byte);
+        if (virtualKey != 0) {
+            LegacyPress(virtualKey, ctrl ? LEFT_CTRL_PRESSED : 0);
+        }
     }
 }
 
@@ -252,6 +361,11 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
                !paramNegative[paramCount - 1][subCount[paramCount - 1] - 1]) {
         // rxvt-unicode's mouse positions left of or above its window.
         paramNegative[paramCount - 1][subCount[paramCount - 1] - 1] = true;
+    } else if (byte == '$' && everyKey && csiPrefix == 0 && csiIntermediate == 0 &&
+               paramSeen[paramCount - 1][subCount[paramCount - 1] - 1]) {
+        // rxvt-unicode ends Shift with a key of the "~" form so.
+        state = State::Ground;
+        FinishCsi(byte, out);
     } else if (byte >= 0x20 && byte <= 0x2f) {
         csiIntermediate = byte;
     } else if (byte >= 0x40 && byte <= 0x7e) {
@@ -272,17 +386,27 @@ int InputDecoder::Param(int index, int sub, int fallback) const {
     return fallback;
 }
 
-void InputDecoder::PasteByte(unsigned char byte) {
-    // Pasted text is dropped whole, its line breaks included; only the
-    // end marker is looked for, so a paste of any length needs no memory.
+void InputDecoder::PasteByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+    // Pasted text is text alone, for a game that reads it, its line breaks
+    // no Enter presses; otherwise it is dropped whole. Only the end marker
+    // is looked for, so a paste of any length needs no memory.
     if (static_cast<char>(byte) == kPasteEnd[pasteMatch]) {
         ++pasteMatch;
         if (kPasteEnd[pasteMatch] == '\0') {
             state = State::Ground;
             pasteMatch = 0;
         }
-    } else {
-        pasteMatch = byte == 0x1b ? 1 : 0;
+        return;
+    }
+    if (everyKey) {
+        // What began like the end marker was text after all.
+        for (int i = 1; i < pasteMatch; ++i) {
+            TextByte(static_cast<unsigned char>(kPasteEnd[i]), out);
+        }
+    }
+    pasteMatch = byte == 0x1b ? 1 : 0;
+    if (everyKey && pasteMatch == 0) {
+        TextByte(byte, out);
     }
 }
 

@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends into console input records: SGR (and
-// old X10) mouse reports, Enter, Escape and Space in the legacy encodings
-// and in the kitty keyboard protocol, and the answers to our start-up
-// queries. Pure: no I/O, time comes in as an argument.
+// old X10) mouse reports, keys in the legacy encodings and in the kitty
+// keyboard protocol, and the answers to our start-up queries. By default
+// only Enter, Escape and Space, as the Console needs no more; for a game
+// that reads them all, every key of platform/api/key_names.h and the text
+// typed or pasted. Pure: no I/O, time comes in as an argument.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +11,16 @@
 #include <vector>
 
 #include "platform/api/console_api.h"
+#include "platform/api/utf8_reader.h"
 #include "platform/terminal/input/legacy_keys.h"
 
 // A lone Escape byte is a key press only when nothing follows it within
 // this time; sooner, it starts an escape sequence. See the .cpp for why.
 constexpr std::int64_t kEscapeTimeoutNs = 40'000'000;
+
+// The key whose CSI or SS3 sequence ends in `final` (an arrow, Home, End,
+// F1 to F4), 0 for none.
+WORD CursorOrFunctionKey(unsigned char final);
 
 class InputDecoder {
 public:
@@ -35,6 +42,10 @@ public:
     // sequence, or a legacy key's key-down or key-up still to come.
     bool HasPartial() const;
 
+    // Every key and the text typed, not only Enter, Escape and Space; the
+    // modifier keys too, which a terminal without releases tells only with
+    // a key.
+    bool everyKey;
     // Whether key reports in the kitty form are exact (the terminal was
     // asked for them, with releases): then they pass through as they are.
     // Otherwise such a report (some terminals send them for modified keys
@@ -69,13 +80,23 @@ private:
     };
 
     static constexpr int kMaxParams = 8;
-    static constexpr int kMaxSubParams = 3;
+    // Kitty's key with its alternates, or the text of a key, in code points.
+    static constexpr int kMaxSubParams = 6;
 
     void Feed(unsigned char byte, std::vector<INPUT_RECORD>& out);
-    void GroundByte(unsigned char byte);
+    void GroundByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    void EveryKeyByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
     void EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
     void CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
-    void PasteByte(unsigned char byte);
+    void Ss3Byte(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    void PasteByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    // A byte of text, as UTF-8: a character once whole.
+    void TextByte(unsigned char byte, std::vector<INPUT_RECORD>& out);
+    void Text(std::uint32_t character, std::vector<INPUT_RECORD>& out);
+    // A key of the kitty form or of a function key's sequence: exact, or a
+    // legacy press.
+    void ReportKey(WORD virtualKey, bool down, DWORD controlKeyState, std::vector<INPUT_RECORD>& out);
+    bool FinishFunctionKey(unsigned char final, std::vector<INPUT_RECORD>& out);
     void FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out);
     void FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out);
     void FinishKittyKey(std::vector<INPUT_RECORD>& out);
@@ -102,6 +123,10 @@ private:
     unsigned char x10Bytes[3];
     // How much of "ESC [ 2 0 1 ~" the paste body has matched.
     int pasteMatch;
+    // A character of text split over bytes.
+    Utf8Reader utf8;
+    // Code units of text handed out in this poll.
+    std::size_t textUnits;
     // Mouse state that SGR reports give only as changes.
     DWORD buttons;
     SHORT lastX;

@@ -10,7 +10,8 @@ namespace {
 // The keys the console reports, by the code a terminal sends for them: the
 // kitty protocol's key code, which for a key that types a character is
 // that character, as in xterm's modifyOtherKeys form. Each is a virtual key
-// and what it adds to the modifier keys' state.
+// and what it adds to the modifier keys' state. Enter, Escape and Space
+// always; the rest for a game that reads every key.
 struct KeyCode {
     int code;
     WORD virtualKey;
@@ -22,17 +23,76 @@ const KeyCode kKeyCodes[] = {
     {32, VK_SPACE, 0},
     {57414, VK_RETURN, ENHANCED_KEY},  // the keypad's Enter
 };
+const KeyCode kEveryKeyCodes[] = {
+    {9, VK_TAB, 0},
+    {127, VK_BACK, 0},
+    {57417, VK_LEFT, 0},  // the keypad's arrows and the keys above them
+    {57418, VK_RIGHT, 0},
+    {57419, VK_UP, 0},
+    {57420, VK_DOWN, 0},
+    {57421, VK_PRIOR, 0},
+    {57422, VK_NEXT, 0},
+    {57423, VK_HOME, 0},
+    {57424, VK_END, 0},
+    {57425, VK_INSERT, 0},
+    {57426, VK_DELETE, 0},
+    {57441, VK_SHIFT, 0},  // the modifier keys, left then right
+    {57442, VK_CONTROL, 0},
+    {57443, VK_MENU, 0},
+    {57447, VK_SHIFT, 0},
+    {57448, VK_CONTROL, ENHANCED_KEY},
+    {57449, VK_MENU, ENHANCED_KEY},
+};
 // Kitty's codes for keys that type no character start here (Unicode's
 // private use area); modifyOtherKeys has none of them.
 constexpr int kFirstFunctionalKey = 57344;
+constexpr int kKeypadZero = 57399;
 
-const KeyCode* FindKeyCode(int code) {
-    for (const KeyCode& key : kKeyCodes) {
-        if (key.code == code) {
-            return &key;
+// The key of a code, into `key`; false for none.
+bool FindKeyCode(int code, bool everyKey, KeyCode& key) {
+    for (const KeyCode& known : kKeyCodes) {
+        if (known.code == code) {
+            key = known;
+            return true;
         }
     }
-    return nullptr;
+    if (!everyKey) {
+        return false;
+    }
+    key = {code, 0, 0};
+    if (code >= 'a' && code <= 'z') {
+        key.virtualKey = static_cast<WORD>('A' + (code - 'a'));
+    } else if (code >= '0' && code <= '9') {
+        key.virtualKey = static_cast<WORD>(code);
+    } else if (code >= kKeypadZero && code <= kKeypadZero + 9) {
+        key.virtualKey = static_cast<WORD>(VK_NUMPAD0 + (code - kKeypadZero));
+    } else {
+        for (const KeyCode& known : kEveryKeyCodes) {
+            if (known.code == code) {
+                key = known;
+            }
+        }
+    }
+    return key.virtualKey != 0;
+}
+
+// The key of a "~" sequence's number, as xterm, kitty and rxvt-unicode
+// send them, with the Shift that rxvt-unicode's function keys from 25 on
+// tell; 0 for none.
+WORD TildeKey(int number, DWORD& extraState) {
+    static const WORD kKeys[35] = {
+        0, VK_HOME, VK_INSERT, VK_DELETE, VK_END, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, 0,
+        0, VK_F1, VK_F1 + 1, VK_F1 + 2, VK_F1 + 3, VK_F1 + 4, 0, VK_F1 + 5, VK_F1 + 6, VK_F1 + 7,
+        VK_F1 + 8, VK_F1 + 9, 0, VK_F1 + 10, VK_F1 + 11, VK_F1 + 2, VK_F1 + 3, 0, VK_F1 + 4, VK_F1 + 5,
+        0, VK_F1 + 6, VK_F1 + 7, VK_F1 + 8, VK_F1 + 9,
+    };
+    if (number < 0 || number >= 35) {
+        return 0;
+    }
+    if (number >= 25) {
+        extraState |= SHIFT_PRESSED;
+    }
+    return kKeys[number];
 }
 
 // Kitty keyboard protocol modifier bits.
@@ -69,6 +129,22 @@ DWORD KittyControlState(int modifiers) {
 
 }  // namespace
 
+WORD CursorOrFunctionKey(unsigned char final) {
+    switch (final) {
+    case 'A': return VK_UP;
+    case 'B': return VK_DOWN;
+    case 'C': return VK_RIGHT;
+    case 'D': return VK_LEFT;
+    case 'H': return VK_HOME;
+    case 'F': return VK_END;
+    case 'P': return VK_F1;
+    case 'Q': return VK_F1 + 1;
+    case 'R': return VK_F1 + 2;
+    case 'S': return VK_F1 + 3;
+    default: return 0;
+    }
+}
+
 void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
     if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
         deviceAnswered = true;  // however many attributes it lists (xterm: a dozen)
@@ -83,7 +159,7 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
         kittyAnswered = true;
     } else if (csiPrefix != 0) {
         return;
-    } else if (final == 'R' && paramCount == 2) {
+    } else if (final == 'R' && paramCount == 2 && subCount[1] == 1) {
         reportedRow = std::max(Param(0, 0, 1) - 1, 0);
     } else if (final == 'u') {
         FinishKittyKey(out);
@@ -96,12 +172,48 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
     } else if (final == '~' && Param(0, 0, 0) == 27) {
         // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; key ~
         const int modifiers = std::max(Param(1, 0, 1) - 1, 0);
-        const KeyCode* key = FindKeyCode(Param(2, 0, 0));
-        if (key != nullptr && key->code < kFirstFunctionalKey) {
-            LegacyPress(key->virtualKey, KittyControlState(modifiers));
+        KeyCode key{};
+        const int code = Param(2, 0, 0);
+        if (code < kFirstFunctionalKey && FindKeyCode(code, everyKey, key)) {
+            LegacyPress(key.virtualKey, KittyControlState(modifiers) | key.extraState);
         }
+    } else if (everyKey) {
+        FinishFunctionKey(final, out);
     }
-    // Cursor keys, function keys and every other answer are dropped.
+    // Otherwise cursor keys, function keys and every other answer are
+    // dropped.
+}
+
+bool InputDecoder::FinishFunctionKey(unsigned char final, std::vector<INPUT_RECORD>& out) {
+    DWORD extra = 0;
+    WORD virtualKey = CursorOrFunctionKey(final);
+    if (final == 'Z') {
+        virtualKey = VK_TAB;  // Shift+Tab
+        extra = SHIFT_PRESSED;
+    } else if (final >= 'a' && final <= 'd' && paramCount == 1 && !paramSeen[0][0]) {
+        // rxvt-unicode's Shift with an arrow.
+        virtualKey = CursorOrFunctionKey(static_cast<unsigned char>(final - 'a' + 'A'));
+        extra = SHIFT_PRESSED;
+    } else if (final == '~' || final == '$' || final == '^' || final == '@') {
+        // rxvt-unicode tells Shift, Ctrl and both by the last byte.
+        virtualKey = TildeKey(Param(0, 0, 0), extra);
+        extra |= final == '$' || final == '@' ? SHIFT_PRESSED : 0;
+        extra |= final == '^' || final == '@' ? LEFT_CTRL_PRESSED : 0;
+    }
+    if (virtualKey == 0) {
+        return false;
+    }
+    const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
+    ReportKey(virtualKey, Param(1, 1, 1) != kKittyRelease, KittyControlState(modifiers) | extra, out);
+    return true;
+}
+
+void InputDecoder::ReportKey(WORD virtualKey, bool down, DWORD controlKeyState, std::vector<INPUT_RECORD>& out) {
+    if (exactKeys) {
+        out.push_back(KeyRecord(virtualKey, down, controlKeyState));
+    } else if (down) {
+        LegacyPress(virtualKey, controlKeyState);
+    }
 }
 
 void InputDecoder::FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out) {
@@ -201,14 +313,17 @@ void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
             ++suspendRequests;
         }
     }
-    const KeyCode* key = FindKeyCode(code);
-    if (key == nullptr) {
-        return;
+    KeyCode key{};
+    const bool known = FindKeyCode(code, everyKey, key);
+    if (known) {
+        ReportKey(key.virtualKey, down, KittyControlState(modifiers) | key.extraState, out);
     }
-    const DWORD control = KittyControlState(modifiers) | key->extraState;
-    if (exactKeys) {
-        out.push_back(KeyRecord(key->virtualKey, down, control));
-    } else if (down) {
-        LegacyPress(key->virtualKey, control);
+    if (everyKey && down) {
+        // The text it types, as code points, when asked for with the key.
+        for (int sub = 0; paramCount > 2 && sub < subCount[2]; ++sub) {
+            if (paramSeen[2][sub]) {
+                Text(static_cast<std::uint32_t>(params[2][sub]), out);
+            }
+        }
     }
 }

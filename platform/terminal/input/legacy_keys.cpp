@@ -8,6 +8,33 @@ namespace {
 // dropped.
 constexpr int kMostPressesDue = 4;
 
+// The modifier keys a press can come with, and their bits in the state.
+struct Modifier {
+    WORD virtualKey;
+    DWORD state;
+};
+const Modifier kModifiers[] = {
+    {VK_SHIFT, SHIFT_PRESSED},
+    {VK_CONTROL, LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED},
+    {VK_MENU, LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED},
+};
+constexpr DWORD kModifierStates = SHIFT_PRESSED | LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED |
+                                  RIGHT_ALT_PRESSED;
+
+// The index of the first key at or after `from` in `active`, kNoKey for none.
+int NextActive(const std::uint64_t (&active)[2], int from) {
+    for (int word = from / 64; word < 2; ++word) {
+        std::uint64_t bits = active[word];
+        if (word == from / 64) {
+            bits &= ~std::uint64_t{0} << (from % 64);
+        }
+        if (bits != 0) {
+            return word * 64 + __builtin_ctzll(bits);
+        }
+    }
+    return kNoKey;
+}
+
 }  // namespace
 
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
@@ -18,25 +45,50 @@ INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState) {
     key.wRepeatCount = 1;
     key.wVirtualKeyCode = virtualKey;
     key.wVirtualScanCode = 0;
-    key.uChar.UnicodeChar = virtualKey;
+    // What a key types comes in records of its own (TextRecord): a held
+    // key types at every repeat, and is still one press.
+    key.uChar.UnicodeChar = 0;
     key.dwControlKeyState = controlKeyState;
     return record;
 }
 
-LegacyKeys::LegacyKeys() : keys{}, now(0) {
+INPUT_RECORD HeldKeyRecord(WORD virtualKey, DWORD controlKeyState) {
+    INPUT_RECORD record = KeyRecord(virtualKey, true, controlKeyState);
+    record.Event.KeyEvent.wRepeatCount = 0;
+    return record;
+}
+
+INPUT_RECORD TextRecord(WCHAR unit) {
+    INPUT_RECORD record = KeyRecord(0, true, 0);
+    record.Event.KeyEvent.uChar.UnicodeChar = unit;
+    return record;
+}
+
+LegacyKeys::LegacyKeys() : everyKey(false), keys{}, active{}, modifiersDown(0), now(0) {
     std::fill(polls, polls + kPolls, kNoPoll);
-    keys[0].virtualKey = VK_RETURN;
-    keys[1].virtualKey = VK_ESCAPE;
-    keys[2].virtualKey = VK_SPACE;
+    for (int i = 0; i < kKeyCount; ++i) {
+        keys[i].virtualKey = kKeyNames[i].virtualKey;
+    }
+}
+
+LegacyKeys::Key* LegacyKeys::KeyOf(WORD virtualKey) {
+    const int index = KeyOfVirtualKey(virtualKey);
+    if (index == kNoKey) {
+        return nullptr;
+    }
+    Activate(index);
+    return &keys[index];
+}
+
+bool LegacyKeys::Busy(const Key& key) {
+    return key.judgedBytes < key.groupBytes || key.pending || key.down || key.undecided > 0 ||
+           key.pressesDue > 0 || key.resume;
 }
 
 void LegacyKeys::BeginPoll(std::int64_t nowNs) {
     now = nowNs;
     std::copy(polls, polls + kPolls - 1, polls + 1);
     polls[0] = nowNs;
-    for (Key& key : keys) {
-        key.releasedNow = false;
-    }
 }
 
 std::int64_t LegacyKeys::ReadWindow(std::int64_t atNs) const {
@@ -59,10 +111,12 @@ void LegacyKeys::Release(Key& key, std::vector<INPUT_RECORD>& out) {
 void LegacyKeys::TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out) {
     const std::int64_t last = key.pending ? std::max(key.lastByteNs, key.pendingNs) : key.lastByteNs;
     key.pending = false;
-    const std::int64_t gap = key.groupBytes >= 2 ? kPairRepeatGapNs : kKeyRepeatGapNs;
+    const std::int64_t gap = key.awaitingTail ? kTailWaitNs : key.groupBytes >= 2 ? kPairRepeatGapNs : kKeyRepeatGapNs;
     if (!key.seen || now - last < gap) {
         return;
     }
+    key.awaitingTail = false;
+    key.resume = false;
     Release(key, out);
     if (key.undecided > 0) {
         // No repeat followed: they were taps.
@@ -72,47 +126,52 @@ void LegacyKeys::TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out) {
 }
 
 void LegacyKeys::Pending(WORD virtualKey, std::int64_t atNs) {
-    for (Key& key : keys) {
-        if (key.virtualKey == virtualKey) {
-            key.pending = true;
-            key.pendingNs = atNs;
-        }
+    Key* key = KeyOf(virtualKey);
+    if (key != nullptr) {
+        key->pending = true;
+        key->pendingNs = atNs;
     }
 }
 
 void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs) {
-    for (Key& key : keys) {
-        if (key.virtualKey != virtualKey) {
-            continue;
-        }
-        if (key.seen && atNs - key.lastByteNs < kTogetherNs) {
-            key.lastByteNs = atNs;
-            if (ReadWindow(atNs) > kPromptReadNs) {
-                // Read late, after a stall: repeats that came one by one
-                // may be among them.
-                key.lateRepeats = true;
-            } else {
-                ++key.groupBytes;
-            }
-            continue;
-        }
-        // A new group: the one before is complete.
-        if (key.seen && key.groupBytes >= 2) {
-            key.runPaired = true;
-        } else if (key.seen && key.held) {
-            key.runLone = true;
-        }
-        key.sinceBefore = key.seen ? atNs - key.lastByteNs : -1;
-        key.bytesBefore = key.seen ? key.groupBytes : 0;
-        key.windowBefore = key.seen ? key.groupWindowNs : 0;
-        key.seen = true;
-        key.lastByteNs = atNs;
-        key.groupBytes = 1;
-        key.judgedBytes = 0;
-        key.groupControl = controlKeyState;
-        key.groupWindowNs = ReadWindow(atNs);
-        key.lateRepeats = false;
+    // A modifier key alone, which a terminal without releases reports only
+    // unasked and never as let go, is no press: the modifiers go down with
+    // the keys that come with them.
+    if (virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU) {
+        return;
     }
+    Key* found = KeyOf(virtualKey);
+    if (found == nullptr) {
+        return;
+    }
+    Key& key = *found;
+    if (key.seen && atNs - key.lastByteNs < kTogetherNs) {
+        key.lastByteNs = atNs;
+        if (ReadWindow(atNs) > kPromptReadNs) {
+            // Read late, after a stall: repeats that came one by one
+            // may be among them.
+            key.lateRepeats = true;
+        } else {
+            ++key.groupBytes;
+        }
+        return;
+    }
+    // A new group: the one before is complete.
+    if (key.seen && key.groupBytes >= 2) {
+        key.runPaired = true;
+    } else if (key.seen && key.held) {
+        key.runLone = true;
+    }
+    key.sinceBefore = key.seen ? atNs - key.lastByteNs : -1;
+    key.bytesBefore = key.seen ? key.groupBytes : 0;
+    key.windowBefore = key.seen ? key.groupWindowNs : 0;
+    key.seen = true;
+    key.lastByteNs = atNs;
+    key.groupBytes = 1;
+    key.judgedBytes = 0;
+    key.groupControl = controlKeyState;
+    key.groupWindowNs = ReadWindow(atNs);
+    key.lateRepeats = false;
 }
 
 void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
@@ -132,8 +191,13 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
         // Held: the group before, if it was still in doubt, repeated too.
         key.held = true;
         key.undecided = 0;
+        key.awaitingTail = false;
+        // Enter and Escape are the Console's own flags, whose previous
+        // state is as each poll began: they stay up.
+        key.resume = everyKey && key.pressesDue == 0 && key.virtualKey != VK_RETURN && key.virtualKey != VK_ESCAPE;
         return;
     }
+    key.resume = false;
     const std::int64_t since = key.sinceBefore;
     // The last repeat a multiplexer held back, after a stream of pairs.
     const bool tail = key.held && key.runPaired && !key.runLone && key.groupBytes == 1 &&
@@ -142,6 +206,15 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
     key.runPaired = false;
     key.runLone = false;
     Release(key, out);
+    if (key.awaitingTail) {
+        key.awaitingTail = false;
+        if (key.groupBytes == 1 && since < kTailWaitNs) {
+            // The last repeat a multiplexer held back: the pair before was
+            // the key held down, no press.
+            key.undecided = 0;
+            return;
+        }
+    }
     if (key.undecided > 0) {
         // No repeat followed those in doubt before: they were taps.
         Due(key, key.undecided, key.undecidedControl);
@@ -167,9 +240,11 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
         key.undecidedControl = key.groupControl;
     } else if (key.groupBytes >= 2) {
         // Taps sent along together, or the first repeats of the press
-        // before: which, only what follows tells.
+        // before: which, only what follows tells. Only Escape comes
+        // through a multiplexer in pairs.
         key.undecided = key.groupBytes;
         key.undecidedControl = key.groupControl;
+        key.awaitingTail = key.virtualKey == VK_ESCAPE && key.bytesBefore == 1;
     } else if (since >= kFirstRepeatEarliestNs) {
         key.undecided = 1;  // a tap, or the first repeat?
         key.undecidedControl = key.groupControl;
@@ -208,36 +283,76 @@ bool LegacyKeys::IsRepeat(const Key& key, bool pressedBefore) const {
 }
 
 void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
-    // The key-ups first, then the key-downs.
-    for (Key& key : keys) {
+    // The key-ups first, then the modifier keys, then the key-downs.
+    for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
+        Key& key = keys[i];
+        key.releasedNow = false;
         if (key.judgedBytes < key.groupBytes) {
             Judge(key, out);
         }
         TakeQuiet(key, out);
     }
-    for (Key& key : keys) {
-        // A key released in this poll presses again only in the next one;
-        // otherwise the two records would cancel out within the poll.
-        if (key.pressesDue > 0 && !key.down && !key.releasedNow) {
+    // A key released in this poll presses again only in the next one;
+    // otherwise the two records would cancel out within the poll.
+    const auto pressesNow = [](const Key& key) { return key.pressesDue > 0 && !key.down && !key.releasedNow; };
+    if (everyKey) {
+        DWORD wanted = 0;
+        for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
+            const Key& key = keys[i];
+            wanted |= key.down ? key.downControl
+                      : pressesNow(key) ? key.dueControl
+                      : key.resume && !key.releasedNow ? key.groupControl
+                                                        : 0;
+        }
+        MoveModifiers(wanted & kModifierStates, out);
+    }
+    for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
+        Key& key = keys[i];
+        if (pressesNow(key)) {
             --key.pressesDue;
             key.down = true;
             key.downControl = key.dueControl;
             out.push_back(KeyRecord(key.virtualKey, true, key.downControl));
+        } else if (key.resume && !key.down && !key.releasedNow) {
+            key.down = true;
+            key.downControl = key.groupControl;
+            out.push_back(HeldKeyRecord(key.virtualKey, key.downControl));
+        }
+        key.resume = key.resume && !key.down;
+        if (!Busy(key)) {
+            active[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        }
+    }
+}
+
+void LegacyKeys::MoveModifiers(DWORD wanted, std::vector<INPUT_RECORD>& out) {
+    for (bool down : {false, true}) {
+        for (const Modifier& modifier : kModifiers) {
+            const bool want = (wanted & modifier.state) != 0;
+            const bool have = (modifiersDown & modifier.state) != 0;
+            if (want == down && want != have) {
+                out.push_back(KeyRecord(modifier.virtualKey, down, down ? wanted : 0));
+                modifiersDown = down ? modifiersDown | modifier.state : modifiersDown & ~modifier.state;
+            }
         }
     }
 }
 
 void LegacyKeys::Reset() {
-    for (Key& key : keys) {
+    for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
+        Key& key = keys[i];
         key.pressesDue = 0;
         key.undecided = 0;
         key.judgedBytes = key.groupBytes;
         key.pending = false;
+        key.awaitingTail = false;
+        key.resume = false;
     }
 }
 
 bool LegacyKeys::Waiting() const {
-    for (const Key& key : keys) {
+    for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
+        const Key& key = keys[i];
         if (key.down || key.undecided > 0 || key.pressesDue > 0 || key.judgedBytes < key.groupBytes) {
             return true;
         }

@@ -1,8 +1,24 @@
-// Enter, Escape and Space from a terminal that reports no releases: each
-// press comes as one byte (or sequence), and a key held down sends it again
-// at every autorepeat (X by default: first after 660 ms, then 25 a second).
-// Presses become key-down and key-up records, a held key one press. Pure:
-// time comes in as an argument.
+// Keys from a terminal that reports no releases: each press comes as one
+// byte (or sequence), and a key held down sends it again at every
+// autorepeat (X by default: first after 660 ms, then 25 a second).
+//
+// The contract: Press takes each press a poll's bytes hold, with the time
+// of the poll that read them; EndPoll hands out key-down and key-up
+// records such that a tap is one key-down and, once no repeat can follow,
+// one key-up; a held key is one press; a key's key-up and its next
+// key-down never come in the same poll, so that a reader taking a poll's
+// records at once sees every press. Each key (every one of
+// platform/api/key_names.h) is judged by itself, by the times of its own
+// bytes alone; within a poll the records come in the order of that table.
+// A press is down until no repeat can follow its byte (kKeyRepeatGapNs):
+// so through the keyboard's repeat delay a held key is up. For a game that
+// reads every key, once its repeats show it held it is down again until
+// they stop, in a key-down record of repeat count 0, which says it is no
+// new press (the console's own records count 1 or more); but for Enter and
+// Escape, whose flags in the Console keep their rule; and the modifier
+// keys a press came with (Shift, Ctrl, Alt) go down before it and up once
+// no key that came with them is down: a terminal tells them only with a
+// key. Pure: time comes in as an argument.
 //
 // Multiplexers (tmux at its default escape-time, GNU screen) hold a lone
 // Escape back and send it with the next one: two taps arrive as one pair,
@@ -14,8 +30,7 @@
 #include <vector>
 
 #include "platform/api/console_api.h"
-
-constexpr WORD VK_SPACE = 0x20;
+#include "platform/api/key_names.h"
 
 // A byte of the key this soon after its last one is the key still held:
 // autorepeats come every 30 to 40 ms and are read a poll (20 ms) late at
@@ -37,9 +52,19 @@ constexpr std::int64_t kTogetherNs = 5'000'000;
 // Polls come every 20 ms; bytes read in one later than this may have come
 // one by one, and are not taken as sent together.
 constexpr std::int64_t kPromptReadNs = 30'000'000;
+// A pair in the first repeat's window after a lone byte is two taps, or a
+// key held down through a multiplexer: its first repeats, of which the
+// multiplexer sends the last alone, an escape-time (tmux: 500 ms) and a
+// repeat later. Only this long without a byte makes the pair taps.
+constexpr std::int64_t kTailWaitNs = 700'000'000;
 
 // The console's record of a key going down or up.
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState);
+// A key found held down all along: down again with no new press.
+INPUT_RECORD HeldKeyRecord(WORD virtualKey, DWORD controlKeyState);
+// A code unit typed: a key-down record of no key with its character, as
+// the console writes a character that no key of its own made.
+INPUT_RECORD TextRecord(WCHAR unit);
 
 class LegacyKeys {
 public:
@@ -60,9 +85,11 @@ public:
     void Reset();
     // True while a key-down or key-up is still to come with time alone.
     bool Waiting() const;
+    // For a game that reads every key: the modifier keys go down and up
+    // with the presses, and a held key is down while its repeats come.
+    bool everyKey;
 
 private:
-    static constexpr int kKeys = 3;  // Enter, Escape, Space
     struct Key {
         WORD virtualKey;
         bool down;           // its key-down went out, its key-up not yet
@@ -92,6 +119,10 @@ private:
         bool runLone;
         bool pending;        // see Pending
         std::int64_t pendingNs;
+        // The group is a pair that followed a lone byte: its fate waits
+        // for kTailWaitNs (see there).
+        bool awaitingTail;
+        bool resume;         // held: down again at the poll's end, no press
     };
     void Judge(Key& key, std::vector<INPUT_RECORD>& out);
     bool IsRepeat(const Key& key, bool pressedBefore) const;
@@ -99,8 +130,19 @@ private:
     void Release(Key& key, std::vector<INPUT_RECORD>& out);
     std::int64_t ReadWindow(std::int64_t atNs) const;
     void Due(Key& key, int presses, DWORD controlKeyState);
+    // Whether the key has anything still to judge or hand out.
+    static bool Busy(const Key& key);
+    Key* KeyOf(WORD virtualKey);
+    void Activate(int index) { active[index / 64] |= std::uint64_t{1} << (index % 64); }
+    // The modifier keys down, as control key state bits, and the records
+    // that make them `wanted`.
+    void MoveModifiers(DWORD wanted, std::vector<INPUT_RECORD>& out);
 
-    Key keys[kKeys];
+    // By kKeyNames' index.
+    Key keys[kKeyCount];
+    // The keys with something to judge or hand out: those EndPoll visits.
+    std::uint64_t active[2];
+    DWORD modifiersDown;
     std::int64_t now;
     // The latest polls' times, the latest first: presses judged later
     // (a lone Escape) still know how late their read came.

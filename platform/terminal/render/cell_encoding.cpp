@@ -154,9 +154,13 @@ G0Set G0SetOf(std::uint32_t character, const CellEncoding& encoding) {
     if ((character & kLineDrawingBit) != 0) {
         return G0Set::LineDrawing;
     }
-    // Below 0x5F both sets agree (0x5F itself some terminals draw as a
-    // blank); the upper half never goes through G0.
-    return character >= 0x5F && character < 0x80 ? G0Set::Ascii : G0Set::Either;
+    // The VT100 set differs from ASCII from 0x5F on (0x5F itself some
+    // terminals draw as a blank), and the Linux console's and kitty's also
+    // at + , - . 0, which they draw as arrows and a block (mlterm as
+    // nothing): those go out as ASCII too. The upper half never goes
+    // through G0.
+    const bool differs = (character >= 0x5F && character < 0x80) || (character >= '+' && character <= '0' && character != '/');
+    return differs ? G0Set::Ascii : G0Set::Either;
 }
 
 void AppendG0Set(G0Set& current, G0Set wanted, std::string& out) {

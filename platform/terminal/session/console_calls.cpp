@@ -9,6 +9,7 @@
 #include "platform/api/console_api.h"
 #include "platform/api/console_wait.h"
 #include "platform/api/debug_output.h"
+#include "platform/api/game_keys.h"
 #include "platform/api/grid_size.h"
 #include "platform/stand_in/console_stand_in.h"
 #include "platform/api/message_box.h"
@@ -148,3 +149,10 @@ void OutputDebugStringA(const char* text) {
 void HoldScreen(bool hold) {
     StartedSession().Hold(hold);
 }
+
+void ReportEveryKey() {
+    StartedSession().ReportEveryKey();
+}
+
+// A terminal has no touch keys of its own.
+void OfferTouchKeys(const char*) {}

@@ -16,34 +16,38 @@ namespace {
 constexpr long long kRoundTripsWaited = 3;
 constexpr int kLeastAnswerWaitMs = 500;
 constexpr int kMostAnswerWaitMs = 3000;
+// Before any answer has come the round trip is not known: a link that
+// slow is waited for, one that answers nothing costs that much at most.
+constexpr int kUnknownAnswerWaitMs = 2000;
 
-long MonotonicMs() {
-    return static_cast<long>(MonotonicNanoseconds() / 1'000'000);
+// One answer the fewer awaited, never below none.
+void Answered(EmergencyRestore& restore) {
+    int awaited = restore.unanswered.load();
+    while (awaited > 0 && !restore.unanswered.compare_exchange_weak(awaited, awaited - 1)) {
+    }
 }
 
-// Finds the end of a primary device attributes answer, ESC [ ? digits and
-// semicolons c, across reads.
-struct AnswerScanner {
-    int matched = 0;  // 0 nothing, 1 ESC, 2 ESC [, 3 inside the parameters
-    bool Feed(char byte) {
-        if (matched == 3 && ((byte >= '0' && byte <= '9') || byte == ';')) {
-            return false;
-        }
-        if (matched == 3 && byte == 'c') {
-            return true;
-        }
-        if (matched == 1 && byte == '[') {
-            matched = 2;
-        } else if (matched == 2 && byte == '?') {
-            matched = 3;
-        } else {
-            matched = byte == '\x1b' ? 1 : 0;
-        }
-        return false;
-    }
-};
-
 }  // namespace
+
+void NoteQuestions(EmergencyRestore& restore, int questions) {
+    restore.unanswered.fetch_add(questions);
+    restore.lastAskedNs.store(MonotonicNanoseconds());
+}
+
+void NoteTerminalBytes(EmergencyRestore& restore, ReplyScanner& scanner, const char* bytes, std::size_t count) {
+    bool reported = count > 0 && restore.keyReports.load() != 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (scanner.Feed(static_cast<unsigned char>(bytes[i]))) {
+        case ReplyScanner::Reply::DeviceAttributes:
+        case ReplyScanner::Reply::CursorPosition: Answered(restore); break;
+        case ReplyScanner::Reply::MouseReport: reported = true; break;
+        case ReplyScanner::Reply::None: break;
+        }
+    }
+    if (reported) {
+        restore.lastReportNs.store(MonotonicNanoseconds());
+    }
+}
 
 int AnswerWaitMs(long long roundTripNs) {
     const long long wait = kRoundTripsWaited * roundTripNs / 1'000'000;
@@ -67,85 +71,22 @@ void WriteAll(int fd, const char* data, std::size_t length) {
     }
 }
 
-namespace {
-
-// "gridhost: N bytes of earlier output dropped", without the C library's
-// formatting.
-void SayDropped(EmergencyRestore& restore, bool raw) {
-    char line[96];
-    const char before[] = "gridhost: ";
-    const char after[] = " bytes of earlier standard output dropped, the rest follows";
-    std::size_t length = 0;
-    for (const char* c = before; *c != '\0'; ++c) {
-        line[length++] = *c;
-    }
-    char digits[24];
-    int count = 0;
-    for (off_t value = restore.droppedBytes; value > 0 || count == 0; value /= 10) {
-        digits[count++] = static_cast<char>('0' + value % 10);
-    }
-    while (count > 0) {
-        line[length++] = digits[--count];
-    }
-    for (const char* c = after; *c != '\0'; ++c) {
-        line[length++] = *c;
-    }
-    if (raw) {
-        line[length++] = '\r';
-    }
-    line[length++] = '\n';
-    WriteAll(restore.terminalFd, line, length);
-    restore.droppedBytes = 0;
-}
-
-}  // namespace
-
-void ShowKeptOutput(EmergencyRestore& restore, bool raw) {
-    if (restore.captureFd < 0 || restore.terminalFd < 0) {
-        return;
-    }
-    if (restore.droppedBytes > 0) {
-        SayDropped(restore, raw);
-    }
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = pread(restore.captureFd, chunk, sizeof chunk, restore.shownUpTo);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return;
-        }
-        if (raw) {
-            std::size_t start = 0;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
-                if (chunk[i] == '\n') {
-                    WriteAll(restore.terminalFd, chunk + start, i - start);
-                    WriteAll(restore.terminalFd, "\r\n", 2);
-                    start = i + 1;
-                }
-            }
-            WriteAll(restore.terminalFd, chunk + start, static_cast<std::size_t>(got) - start);
-        } else {
-            WriteAll(restore.terminalFd, chunk, static_cast<std::size_t>(got));
-        }
-        restore.shownUpTo += got;
-    }
-}
-
-void DropInputInFlight(const EmergencyRestore& restore) {
+void DropInputInFlight(EmergencyRestore& restore) {
     // In the background a read would stop the process instead.
-    if (!restore.answersQueries || restore.inputFd < 0 || restore.terminalFd < 0 ||
-        tcgetpgrp(restore.inputFd) != getpgrp()) {
+    if (restore.inputFd < 0 || restore.terminalFd < 0 || tcgetpgrp(restore.inputFd) != getpgrp()) {
         return;
     }
-    WriteAll(restore.terminalFd, "\x1b[c", 3);
-    AnswerScanner scanner;
-    const long deadline = MonotonicMs() + restore.answerWaitMs;
-    for (;;) {
-        const long left = deadline - MonotonicMs();
+    const std::int64_t waitNs =
+        std::int64_t{restore.answersQueries ? restore.answerWaitMs : kUnknownAnswerWaitMs} * 1'000'000;
+    if (restore.answersQueries && MonotonicNanoseconds() - restore.lastReportNs.load() < waitNs) {
+        NoteQuestions(restore, 1);
+        WriteAll(restore.terminalFd, "\x1b[c", 3);
+    }
+    ReplyScanner scanner;
+    while (restore.unanswered.load() > 0) {
+        const long long left = (restore.lastAskedNs.load() + waitNs - MonotonicNanoseconds()) / 1'000'000;
         pollfd wait{restore.inputFd, POLLIN, 0};
-        const int ready = left > 0 ? poll(&wait, 1, static_cast<int>(left)) : 0;
+        const int ready = left > 0 ? poll(&wait, 1, static_cast<int>(left) + 1) : 0;
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -160,29 +101,31 @@ void DropInputInFlight(const EmergencyRestore& restore) {
         if (got <= 0) {
             return;
         }
-        for (ssize_t i = 0; i < got; ++i) {
-            if (scanner.Feed(chunk[i])) {
-                return;
-            }
-        }
+        NoteTerminalBytes(restore, scanner, chunk, static_cast<std::size_t>(got));
     }
 }
 
 void RestoreTerminalNow(EmergencyRestore& restore, bool dropInFlight) {
-    if (!restore.needed) {
+    if (restore.needed.exchange(0) == 0) {
         return;
     }
-    restore.needed = 0;
+    // The key relay begins no read from here on; one under way ends first
+    // (it reads only what is there, so at once), but never holds this long.
+    for (int waited = 0; restore.relayReading.load() != 0 && waited < 100; ++waited) {
+        poll(nullptr, 0, 1);
+    }
     if (restore.leaveLength > 0 && restore.terminalFd >= 0) {
         WriteAll(restore.terminalFd, restore.leave, restore.leaveLength);
-        if (dropInFlight) {
-            DropInputInFlight(restore);
-        }
+    }
+    // Also before the picture was shown: the start's answers may be coming.
+    if (dropInFlight) {
+        DropInputInFlight(restore);
     }
     if (restore.haveSettings) {
         // Flushing drops mouse reports still on their way, which the shell
         // would otherwise read as typed text.
         tcsetattr(restore.inputFd, TCSAFLUSH, &restore.settings);
     }
-    ShowKeptOutput(restore, false);
+    KeptOutputHold hold(restore.kept);
+    ShowKeptOutput(restore.kept, restore.terminalFd, false);
 }

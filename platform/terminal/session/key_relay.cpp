@@ -36,8 +36,14 @@ void SignalJob(int fd, int signal) {
 
 }  // namespace
 
-KeyRelay::KeyRelay(int terminalFd, int suspendByte)
-    : terminalFd(terminalFd), suspendByte(suspendByte), pipeRead(-1), pipeWrite(-1), stopRead(-1), stopWrite(-1) {
+KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
+    : terminalFd(terminalFd),
+      suspendByte(suspendByte),
+      restore(restore),
+      pipeRead(-1),
+      pipeWrite(-1),
+      stopRead(-1),
+      stopWrite(-1) {
     int relay[2];
     int stop[2];
     if (!OpenNonBlockingPipe(relay)) {
@@ -76,6 +82,7 @@ void KeyRelay::Run() {
     decoder.exactKeys = true;
     decoder.suspendByte = suspendByte;
     std::vector<INPUT_RECORD> ignored;
+    ReplyScanner replies;
     std::string pending;
     std::int64_t quietUntil = 0;
     char chunk[4096];
@@ -107,16 +114,26 @@ void KeyRelay::Run() {
         if ((wait[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;
         }
-        if (!TerminalRestorable()) {
-            continue;
+        // No restore begins while this reads, nor does this read while one
+        // runs; and only what is there now, which a restore finished in the
+        // meantime may have taken, so that the read never waits.
+        ssize_t got = -1;
+        int error = EAGAIN;
+        if (BeginTerminalRead()) {
+            pollfd still{terminalFd, POLLIN, 0};
+            if (poll(&still, 1, 0) > 0) {
+                got = read(terminalFd, chunk, sizeof chunk);
+                error = errno;
+            }
+            EndTerminalRead();
         }
-        const ssize_t got = read(terminalFd, chunk, sizeof chunk);
-        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        if (got == 0 || (got < 0 && error != EINTR && error != EAGAIN)) {
             break;  // the terminal is gone
         }
         if (got < 0) {
             continue;
         }
+        NoteTerminalBytes(restore, replies, chunk, static_cast<std::size_t>(got));
         pending.append(chunk, static_cast<std::size_t>(got));
         decoder.Decode(chunk, static_cast<std::size_t>(got), MonotonicNanoseconds(), ignored);
         ignored.clear();

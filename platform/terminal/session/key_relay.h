@@ -12,11 +12,14 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/terminal/session/emergency_restore.h"
+
 class KeyRelay {
 public:
     // Starts reading `terminalFd`, the terminal's input, where
-    // `suspendByte` (or -1) is Ctrl+Z's byte.
-    KeyRelay(int terminalFd, int suspendByte);
+    // `suspendByte` (or -1) is Ctrl+Z's byte; the replies among what it
+    // reads are noted in `restore` (see NoteTerminalBytes).
+    KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore);
     // Stops the thread; bytes it read and nobody took are dropped.
     ~KeyRelay();
     KeyRelay(const KeyRelay&) = delete;
@@ -31,6 +34,7 @@ private:
 
     int terminalFd;
     int suspendByte;
+    EmergencyRestore& restore;
     int pipeRead;
     int pipeWrite;
     int stopRead;

@@ -1,22 +1,32 @@
 // Keeps what the process writes to standard output while the terminal shows
-// the picture, in an anonymous file (in memory where the system has one),
-// so that it can be shown on the normal screen afterwards, as the console
-// leaves it on the screen buffer that was active before.
+// the picture (see kept_output.h), so that it can be shown on the normal
+// screen afterwards, as the console leaves it on the screen buffer that was
+// active before. Standard output becomes a pipe that a thread of its own
+// empties into the kept output's file as it comes, whatever the script
+// does meanwhile.
 #pragma once
+
+#include <thread>
+
+#include "platform/terminal/session/kept_output.h"
 
 class StdoutCapture {
 public:
-    // Sends standard output (descriptor 1) into the file from now on.
-    StdoutCapture();
-    // Sends standard output back where it went before.
+    // Sends standard output (descriptor 1) into `kept` from now on;
+    // `kept` must outlive this object.
+    explicit StdoutCapture(KeptOutput& kept);
+    // Stops the thread and sends standard output back where it went
+    // before; what was not collected by then is dropped.
     ~StdoutCapture();
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
-    // The file that holds the output, for reading with pread; -1 if none.
-    int FileFd() const { return fileFd; }
-
 private:
-    int fileFd;
+    void Copy();
+
+    KeptOutput& kept;
     int savedFd;
+    int stopRead;
+    int stopWrite;
+    std::thread thread;
 };

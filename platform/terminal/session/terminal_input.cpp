@@ -17,6 +17,7 @@ constexpr std::size_t kMostBytesPerPoll = 4u << 20;
 
 TerminalInput::TerminalInput(int fd)
     : fd(fd),
+      notes(nullptr),
       wake(nullptr),
       closed(false),
       enterHeld(false),
@@ -52,23 +53,15 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
         }
         timeout = 0;
     }
+    if (notes != nullptr) {
+        NoteTerminalBytes(*notes, scanner, bytes.data(), bytes.size());
+    }
     return !bytes.empty();
 }
 
 void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
     ReadBytes(timeoutMs);
     decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), out);
-}
-
-void TerminalInput::AwaitDeviceAnswer(int timeoutMs) {
-    const std::int64_t deadline = MonotonicNanoseconds() + std::int64_t{timeoutMs} * 1'000'000;
-    while (!decoder.deviceAnswered && !closed) {
-        const std::int64_t left = deadline - MonotonicNanoseconds();
-        if (left <= 0) {
-            break;
-        }
-        ReadInto(static_cast<int>(left / 1'000'000) + 1, queue);
-    }
 }
 
 std::size_t TerminalInput::Poll() {
@@ -126,7 +119,8 @@ bool TerminalInput::NewBoxKeyPress(const KEY_EVENT_RECORD& key) {
     if (held == nullptr) {
         return false;
     }
-    const bool fresh = key.bKeyDown != 0 && !*held;
+    // A key found held all along (repeat count 0) is no new press either.
+    const bool fresh = key.bKeyDown != 0 && !*held && key.wRepeatCount != 0;
     *held = key.bKeyDown != 0;
     return fresh;
 }

@@ -9,14 +9,21 @@
 
 #include "platform/api/console_api.h"
 #include "platform/terminal/input/input_decoder.h"
+#include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/terminal_replies.h"
 #include "platform/terminal/session/terminal_signals.h"
 
 class TerminalInput {
 public:
     explicit TerminalInput(int fd);
 
-    // Where the bytes are read from: the terminal, or the key relay's pipe.
-    void SetFd(int newFd) { fd = newFd; }
+    // Where the bytes are read from: the terminal, with its replies noted in
+    // `restore` (see NoteTerminalBytes), or the key relay's pipe, whose bytes
+    // the relay noted (null).
+    void SetFd(int newFd, EmergencyRestore* restore) {
+        fd = newFd;
+        notes = restore;
+    }
     // Reading also wakes on the signals' pipe, so that a signal ends a wait.
     void WakeOn(TerminalSignals* signals) { wake = signals; }
     // Reads what is waiting, for up to `timeoutMs` if nothing is, and
@@ -33,9 +40,6 @@ public:
     // removes them.
     std::size_t Peek(INPUT_RECORD* records, std::size_t length) const;
     std::size_t Take(INPUT_RECORD* records, std::size_t length);
-    // Waits up to `timeoutMs` for the answer to the device attributes
-    // query, queueing what comes before it.
-    void AwaitDeviceAnswer(int timeoutMs);
     // Whether `key` is a new press of a key that closes a box (one held
     // down since before repeats); it is held from now on, or released.
     bool NewBoxKeyPress(const KEY_EVENT_RECORD& key);
@@ -49,6 +53,8 @@ private:
     bool* HeldKey(WORD virtualKey);
 
     int fd;
+    EmergencyRestore* notes;
+    ReplyScanner scanner;
     TerminalSignals* wake;
     bool closed;
     bool enterHeld;

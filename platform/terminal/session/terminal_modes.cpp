@@ -32,6 +32,12 @@ constexpr BelowGrid LeavingBelowGrid() {
 }
 constexpr BelowGrid kBelowGrid = LeavingBelowGrid();
 
+// Kitty keyboard flags: disambiguate, report event types, all keys as codes
+// (1 + 2 + 8); for a game that reads every key, their text as well (+ 16).
+// The flags are pushed on entering the screen and popped on leaving it.
+const char kKittyKeys[] = "\x1b[>11u";
+const char kKittyEveryKey[] = "\x1b[>27u";
+
 struct Mode {
     const char* on;
     const char* off;
@@ -58,23 +64,28 @@ const Mode kModes[] = {
     // grid's last row (a shorter terminal takes its own last); the line
     // feed scrolls where that is the screen's last too.
     {"", kBelowGrid.bytes, false},
-    // Kitty keyboard flags: disambiguate, report event types, all keys as
-    // codes.
-    {"\x1b[>11u", "\x1b[<u", true},
+    // Kitty keyboard flags (for a game that reads every key, kKittyEveryKey).
+    {kKittyKeys, "\x1b[<u", true},
     // CAN abandons any sequence that a frame cut short by a signal left open.
     {"", "\x18", false},
 };
 
 }  // namespace
 
-std::string ModesOn(bool common, bool kitty) {
+std::string ModesOn(bool common, bool kitty, bool everyKey) {
     std::string bytes;
     for (const Mode& mode : kModes) {
         if (mode.kittyOnly ? kitty : common) {
-            bytes += mode.on;
+            bytes += mode.kittyOnly && everyKey ? kKittyEveryKey : mode.on;
         }
     }
     return bytes;
+}
+
+std::string KittyEveryKeyNow() {
+    // The flags pushed on entering, changed in their place: leaving pops
+    // them as ever.
+    return "\x1b[=27;1u";
 }
 
 std::string ModesOff(bool kitty) {

@@ -8,8 +8,10 @@
 #include <termios.h>
 
 // The ons: those of every row with `common`, the kitty keyboard's with
-// `kitty`.
-std::string ModesOn(bool common, bool kitty);
+// `kitty`, asking for every key's text too with `everyKey`.
+std::string ModesOn(bool common, bool kitty, bool everyKey);
+// What asks kitty for every key's text too, once its flags are pushed.
+std::string KittyEveryKeyNow();
 // The offs of every row, the kitty keyboard's with `kitty`.
 std::string ModesOff(bool kitty);
 

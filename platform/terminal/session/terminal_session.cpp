@@ -18,9 +18,8 @@ namespace {
 
 // Start-up queries are answered within a few milliseconds locally and one
 // round trip over SSH. A program that ends before the answers came waits
-// this long for them at most, so that they do not reach the shell.
-constexpr int kQueryTimeoutMs = 200;
-// Where the cursor is (see Renderer::SetRestingRow), then the kitty
+// for them on the way out (DropInputInFlight), so that they do not reach
+// the shell. Where the cursor is (see Renderer::SetRestingRow), then the kitty
 // keyboard query, then primary device attributes, which every terminal
 // answers: its answer alone means no keyboard protocol, and it comes after
 // the others', so that waiting for it leaves none of them unread.
@@ -89,6 +88,7 @@ void TerminalSession::Start(void (*atExit)()) {
     // The terminal decodes what it is sent as its locale says.
     renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
     terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings);
+    input.SetFd(STDIN_FILENO, &terminal->Restore());
     stderrIsTerminal = terminal->Shares(STDERR_FILENO);
     input.WakeOn(&terminal->Signals());
     std::atexit(atExit);
@@ -109,6 +109,7 @@ void TerminalSession::SetInputMode(bool processed) {
     // The first picture does not wait for the answers: until they come
     // keys are legacy ones and the cursor rests on the top row; each
     // answer is taken when a poll finds it.
+    NoteQuestions(terminal->Restore(), 2);  // the position and the attributes
     terminal->Write(kQueries);
     ++positionsAsked;
     queriesAskedNs = MonotonicNanoseconds();
@@ -137,18 +138,18 @@ void TerminalSession::StartRelay() {
     if (relay != nullptr || !processedInput || !terminal->Entered() || (!terminal->Kitty() && suspendByte < 0)) {
         return;
     }
-    relay = std::make_unique<KeyRelay>(STDIN_FILENO, suspendByte);
+    relay = std::make_unique<KeyRelay>(STDIN_FILENO, suspendByte, terminal->Restore());
     if (relay->ReadFd() < 0) {
         relay.reset();
         return;
     }
-    input.SetFd(relay->ReadFd());
+    input.SetFd(relay->ReadFd(), nullptr);
 }
 
 void TerminalSession::StopRelay() {
     // Before the way out, which reads the terminal's last answers itself.
     if (relay != nullptr) {
-        input.SetFd(STDIN_FILENO);
+        input.SetFd(STDIN_FILENO, &terminal->Restore());
         relay.reset();
     }
 }
@@ -181,6 +182,13 @@ void TerminalSession::LeaveScreen() {
     StopRelay();
     terminal->Leave();
     input.decoder.exactKeys = false;
+}
+
+void TerminalSession::ReportEveryKey() {
+    input.decoder.everyKey = true;
+    if (mode == Mode::Attached) {
+        terminal->ReportEveryKey();
+    }
 }
 
 void TerminalSession::UpdateSize() {
@@ -293,7 +301,6 @@ DWORD TerminalSession::WaitingInput() {
         return 0;
     }
     HandleSignals();
-    terminal->TrimKept();
     const std::size_t waiting = input.Poll();
     EndIfHungUp();
     TakeLateAnswers();
@@ -362,9 +369,7 @@ void TerminalSession::Finish() {
     }
     mode = Mode::Finished;
     StopRelay();
-    if (queriesAskedNs > 0 && !input.decoder.deviceAnswered) {
-        input.AwaitDeviceAnswer(kQueryTimeoutMs);
-    }
+    // Answers still to come are waited for once the modes are off.
     TakeDeviceAnswer();
     input.WakeOn(nullptr);
     terminal.reset();

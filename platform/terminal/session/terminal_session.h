@@ -59,6 +59,8 @@ public:
     // While held, destroying the picture on show keeps it on the screen
     // until another is displayed (see platform/api/screen_hold.h).
     void Hold(bool hold);
+    // The game reads every key (platform/api/game_keys.h).
+    void ReportEveryKey();
 
 private:
     enum class Mode { Unstarted, Detached, Attached, Finished };

@@ -1,5 +1,6 @@
 #include "platform/terminal/session/terminal_signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -10,20 +11,23 @@
 
 namespace {
 
-// What the handlers reach: signal handlers can reach nothing else.
+// What the handlers reach: signal handlers can reach nothing else. What
+// the key relay's thread reaches too is atomic, and lock-free.
 struct SignalState {
-    bool installed = false;
-    EmergencyRestore* restore = nullptr;
+    std::atomic<bool> installed{false};
+    std::atomic<EmergencyRestore*> restore{nullptr};
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t resumed = 0;
     PHANDLER_ROUTINE volatile routine = nullptr;
     // Ctrl+Z read by the key relay: the handler stops the whole
     // foreground job once the terminal is back.
-    volatile std::sig_atomic_t stopForeground = 0;
+    std::atomic<int> stopForeground{0};
     pthread_t mainThread{};
     int wakeRead = -1;
     int wakeWrite = -1;
 };
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<EmergencyRestore*>::is_always_lock_free,
+              "the key relay and the signal handlers share these");
 SignalState state;
 
 const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
@@ -67,8 +71,9 @@ void Wake() {
 }
 
 void RestoreNow(bool dropInFlight) {
-    if (state.restore != nullptr) {
-        RestoreTerminalNow(*state.restore, dropInFlight);
+    EmergencyRestore* restore = state.restore.load();
+    if (restore != nullptr) {
+        RestoreTerminalNow(*restore, dropInFlight);
     }
 }
 
@@ -115,32 +120,47 @@ void OnFatal(int signal) {
     DefaultAction(signal);
 }
 
+bool Pending(int signal) {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
+
+// Runs with SIGCONT blocked, so that a continue that comes meanwhile waits
+// where it can be seen: kill -TSTP and kill -CONT at once, the continue
+// landing while the terminal is put back. That continue is spent before the
+// stop, which then must not come, or nothing would continue it.
 void OnStop(int) {
     const int saved = errno;
-    bool sent = false;
-    if (state.stopForeground != 0 && state.restore != nullptr) {
-        // Ctrl+Z read by the key relay: nothing of the job has stopped
-        // yet, so the terminal may still be asked; then the whole job stops,
-        // this process as well (blocked here, it stops once unblocked).
-        state.stopForeground = 0;
-        RestoreNow(true);
-        const pid_t group = tcgetpgrp(state.restore->inputFd);
-        sent = group > 0 && killpg(group, SIGTSTP) == 0;
-    } else {
-        // The rest of the job may have stopped already (a wrapper script
-        // stops at once), and its shell then takes the terminal back:
-        // nothing may be asked or read now. Ctrl+Z, read as a byte, drops
-        // what is in flight before it stops the job (TerminalSession).
-        RestoreNow(false);
+    EmergencyRestore* restore = state.restore.load();
+    const bool relayed = state.stopForeground.exchange(0) != 0 && restore != nullptr;
+    // Relayed Ctrl+Z: nothing of the job has stopped yet, so the terminal
+    // may still be asked. Otherwise the rest of the job may have stopped
+    // already (a wrapper script stops at once), and its shell then takes the
+    // terminal back: nothing may be asked or read now. Ctrl+Z, read as a
+    // byte, drops what is in flight before it stops the job
+    // (TerminalSession).
+    RestoreNow(relayed);
+    // Checked before the stop is made: making it drops a continue waiting.
+    bool stop = !Pending(SIGCONT);
+    if (stop) {
+        // The whole job for a relayed Ctrl+Z, this process as well; the
+        // signal waits here, blocked while this runs.
+        const pid_t group = relayed ? tcgetpgrp(restore->inputFd) : -1;
+        if (group <= 0 || killpg(group, SIGTSTP) != 0) {
+            raise(SIGTSTP);
+        }
+        // A continue from now on drops the waiting stop itself, as the
+        // system does with every stop signal.
+        stop = Pending(SIGTSTP);
     }
-    if (sent) {
+    if (stop) {
         ResetAndUnblock(SIGTSTP);  // stops here until continued
-    } else {
-        DefaultAction(SIGTSTP);
     }
     struct sigaction action{};
     action.sa_handler = OnStop;
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGCONT);
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &action, nullptr);
     state.resumed = 1;
     Wake();
@@ -163,13 +183,17 @@ void OnResize(int) {
 alignas(16) char crashStack[64 * 1024];
 stack_t previousStack;
 
-void Install(int signal, void (*handler)(int), int flags = 0) {
+// `blocked`, if not 0, waits while the handler runs.
+void Install(int signal, void (*handler)(int), int flags = 0, int blocked = 0) {
     if (replacedCount == kMostReplaced) {
         return;  // more signals than any system has
     }
     struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    if (blocked != 0) {
+        sigaddset(&action.sa_mask, blocked);
+    }
     action.sa_flags = SA_RESTART | flags;
     Replaced& slot = replaced[replacedCount];
     if (sigaction(signal, &action, &slot.action) == 0) {
@@ -215,12 +239,12 @@ bool TakeFlag(volatile std::sig_atomic_t& flag) {
 
 }  // namespace
 
-TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.installed) {
+TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.installed.load()) {
     if (!installed) {
         return;
     }
-    state.installed = true;
-    state.restore = &restore;
+    state.installed.store(true);
+    state.restore.store(&restore);
     state.mainThread = pthread_self();
     int fds[2];
     if (OpenNonBlockingPipe(fds)) {
@@ -245,7 +269,7 @@ TerminalSignals::TerminalSignals(EmergencyRestore& restore) : installed(!state.i
         InstallUnlessIgnored(signal);
     }
 #endif
-    Install(SIGTSTP, OnStop);
+    Install(SIGTSTP, OnStop, 0, SIGCONT);
     Install(SIGCONT, OnContinue);
     Install(SIGWINCH, OnResize);
 }
@@ -276,8 +300,8 @@ TerminalSignals::~TerminalSignals() {
     close(state.wakeWrite);
     state.wakeRead = -1;
     state.wakeWrite = -1;
-    state.restore = nullptr;
-    state.installed = false;
+    state.restore.store(nullptr);
+    state.installed.store(false);
 }
 
 int TerminalSignals::WakeFd() const {
@@ -327,15 +351,38 @@ void SignalForeground(int fd, int signal) {
 }
 
 bool TerminalRestorable() {
-    const EmergencyRestore* restore = state.restore;
-    return restore != nullptr && restore->needed != 0;
+    const EmergencyRestore* restore = state.restore.load();
+    return restore != nullptr && restore->needed.load() != 0;
+}
+
+bool BeginTerminalRead() {
+    EmergencyRestore* restore = state.restore.load();
+    if (restore == nullptr) {
+        return false;
+    }
+    // Said before `needed` is looked at, as a restore clears `needed` before
+    // it looks at this: either the restore waits for this read, or this
+    // read sees the restore and does not begin.
+    restore->relayReading.store(1);
+    if (restore->needed.load() == 0) {
+        restore->relayReading.store(0);
+        return false;
+    }
+    return true;
+}
+
+void EndTerminalRead() {
+    EmergencyRestore* restore = state.restore.load();
+    if (restore != nullptr) {
+        restore->relayReading.store(0);
+    }
 }
 
 void StopForegroundAfterRestore() {
-    if (!state.installed) {
+    if (!state.installed.load()) {
         return;
     }
-    state.stopForeground = 1;
+    state.stopForeground.store(1);
     pthread_kill(state.mainThread, SIGTSTP);
 }
 

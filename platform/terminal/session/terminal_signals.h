@@ -66,6 +66,11 @@ void StopForegroundAfterRestore();
 // may take them meanwhile.
 bool TerminalRestorable();
 
+// The key relay's read of the terminal, between these two: Begin says
+// whether it may read now; if so, no restore begins to read until End.
+bool BeginTerminalRead();
+void EndTerminalRead();
+
 // The routine asked about Ctrl+C (CTRL_C_EVENT), Ctrl+\ (CTRL_BREAK_EVENT)
 // and the hang-up (CTRL_CLOSE_EVENT); null for none.
 void SetControlRoutine(PHANDLER_ROUTINE routine);

@@ -5,18 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/system/kept_output_file.h"
 #include "platform/terminal/session/terminal_modes.h"
-
-namespace {
-
-// Of the standard output kept while the picture is shown, the last 4 MiB
-// are shown afterwards; what came before is dropped once 1 MiB more has
-// come, and a line says how much.
-constexpr off_t kKeptOutput = 4 << 20;
-constexpr off_t kKeptSlack = 1 << 20;
-
-}  // namespace
 
 TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
     : inputFd(inputFd),
@@ -24,21 +13,22 @@ TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
       rawApplied(false),
       entered(false),
       kitty(false),
+      everyKey(false),
       finished(false),
       raw(before) {
     restore.terminalFd = terminalFd;
     restore.inputFd = inputFd;
     restore.settings = before;
-    capture = std::make_unique<StdoutCapture>();
-    restore.captureFd = capture->FileFd();
+    capture = std::make_unique<StdoutCapture>(restore.kept);
     signals = std::make_unique<TerminalSignals>(restore);
+    hangUpWatch = std::make_unique<HangUpWatch>(inputFd);
 }
 
 TerminalState::~TerminalState() {
     Finish();
 }
 
-void TerminalState::Apply(bool settings, const char* first, bool withTitle) {
+void TerminalState::Apply(bool settings, const char* question, bool withTitle) {
     SignalBlock block;
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
@@ -48,9 +38,13 @@ void TerminalState::Apply(bool settings, const char* first, bool withTitle) {
         restore.haveSettings = true;
     }
     if (entered) {
+        if (*question != '\0') {
+            NoteQuestions(restore, 1);
+        }
         // Each way in pushes the title once, each way out pops it.
         const bool titled = withTitle && !title.empty();
-        Write(first + ModesOn(true, kitty) + (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
+        Write(question + ModesOn(true, kitty, everyKey) +
+              (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
     }
 }
 
@@ -59,23 +53,32 @@ void TerminalState::MakeRaw(bool signalKeys) {
     Apply(true, "", false);
 }
 
-bool TerminalState::Enter(const char* afterKept) {
+bool TerminalState::Enter(const char* question) {
     const bool shown = ShowKept();
     entered = true;
     PrepareLeave();
-    Apply(false, shown ? afterKept : "");
+    Apply(false, shown ? question : "");
     return shown;
 }
 
-void TerminalState::Resume(const char* first) {
-    Apply(rawApplied, first);
+void TerminalState::Resume(const char* question) {
+    restore.unanswered.store(0);
+    Apply(rawApplied, question);
 }
 
 void TerminalState::UseKitty() {
     kitty = true;
+    restore.keyReports.store(1);
     if (entered) {
         PrepareLeave();
-        Write(ModesOn(false, true));
+        Write(ModesOn(false, true, everyKey));
+    }
+}
+
+void TerminalState::ReportEveryKey() {
+    everyKey = true;
+    if (entered && kitty) {
+        Write(KittyEveryKeyNow());
     }
 }
 
@@ -115,28 +118,6 @@ void TerminalState::RestoreNow() {
     RestoreTerminalNow(restore, true);
 }
 
-void TerminalState::TrimKept() {
-    struct stat kept {};
-    if (restore.captureFd < 0 || fstat(restore.captureFd, &kept) != 0 ||
-        kept.st_size - restore.shownUpTo <= kKeptOutput + kKeptSlack) {
-        return;
-    }
-    // From the start of a line, where one begins soon enough.
-    off_t cut = kept.st_size - kKeptOutput;
-    char chunk[4096];
-    const ssize_t got = pread(restore.captureFd, chunk, sizeof chunk, cut);
-    const void* newline = got > 0 ? std::memchr(chunk, '\n', static_cast<std::size_t>(got)) : nullptr;
-    if (newline != nullptr) {
-        cut += static_cast<const char*>(newline) - chunk + 1;
-    }
-    {
-        SignalBlock block(true);
-        restore.droppedBytes += cut - restore.shownUpTo;
-        restore.shownUpTo = cut;
-    }
-    ReleaseKeptOutput(restore.captureFd, cut);
-}
-
 int TerminalState::SuspendByte() const {
     const cc_t suspend = restore.settings.c_cc[VSUSP];
     return rawApplied && (raw.c_lflag & ISIG) != 0 && suspend != _POSIX_VDISABLE ? suspend : -1;
@@ -144,11 +125,9 @@ int TerminalState::SuspendByte() const {
 
 bool TerminalState::ShowKept() {
     std::fflush(stdout);
-    TrimKept();
     SignalBlock block;
-    const off_t before = restore.shownUpTo;
-    ShowKeptOutput(restore, rawApplied);
-    return restore.shownUpTo != before;
+    KeptOutputHold hold(restore.kept);
+    return ShowKeptOutput(restore.kept, terminalFd, rawApplied);
 }
 
 void TerminalState::Write(const std::string& bytes) {
@@ -173,16 +152,18 @@ void TerminalState::Finish() {
         SignalBlock block;
         if (entered) {
             WriteLeave();
+        } else {
+            DropInputInFlight(restore);  // the start's answers may be coming
         }
         if (rawApplied) {
             tcsetattr(inputFd, TCSAFLUSH, &restore.settings);
             rawApplied = false;
         }
         restore.needed = 0;
-        TrimKept();
-        ShowKeptOutput(restore, false);
-        restore.captureFd = -1;
+        KeptOutputHold hold(restore.kept);
+        ShowKeptOutput(restore.kept, terminalFd, false);
     }
+    hangUpWatch.reset();
     capture.reset();
     signals.reset();
     close(terminalFd);

@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/hang_up_watch.h"
 #include "platform/terminal/session/stdout_capture.h"
 #include "platform/terminal/session/terminal_signals.h"
 
@@ -29,9 +30,9 @@ public:
     bool Raw() const { return rawApplied; }
     // Into the picture's screen and back out; Leave drops what the terminal
     // sent for the picture, the program usually ending next. Enter first
-    // shows the kept output; when there was some, `afterKept` goes out
-    // after it, before the modes, and Enter returns true.
-    bool Enter(const char* afterKept);
+    // shows the kept output; when there was some, the question `question`
+    // goes out after it, before the modes, and Enter returns true.
+    bool Enter(const char* question);
     void Leave();
     bool Entered() const { return entered; }
     // The keyboard protocol from now on, pushed at once when entered.
@@ -41,6 +42,9 @@ public:
     // the terminal keeps one (xterm, kitty); a title to set, before Enter.
     void SetTitle(const std::string& text) { title = text; }
     bool Kitty() const { return kitty; }
+    // Every key's text as well, for a game that reads them all (kitty
+    // alone can tell): asked for at once when entered.
+    void ReportEveryKey();
     // The terminal answers queries, within `waitMs` on the way out: see
     // EmergencyRestore::answersQueries.
     void SetAnswersQueries(int waitMs) {
@@ -52,18 +56,17 @@ public:
     // to us with the signal keys kept; -1 for none.
     int SuspendByte() const;
     // After a stop, which put the terminal back: everything again, with
-    // `first` in front of the modes when they go on.
-    void Resume(const char* first);
+    // the question `question` in front of the modes when they go on. What
+    // was asked before the stop the shell may have taken the answers of.
+    void Resume(const char* question);
     // Puts the terminal back now, before a stop of our own, dropping what
     // the terminal sent before it took that in.
     void RestoreNow();
-    // Keeps only the last part of the standard output not shown yet (see
-    // kKeptOutput), so that a script printing without end costs neither
-    // memory nor a long wait at the exit.
-    void TrimKept();
     // Writes `bytes` whole, not cut by a stop's restore.
     void Write(const std::string& bytes);
     TerminalSignals& Signals() { return *signals; }
+    // What the way out needs, the questions and replies noted included.
+    EmergencyRestore& Restore() { return restore; }
     // Where the picture goes, and whether `fd` writes there too.
     int Fd() const { return terminalFd; }
     bool Shares(int fd) const;
@@ -71,7 +74,8 @@ public:
     void Finish();
 
 private:
-    void Apply(bool settings, const char* first, bool withTitle = true);
+    // `question`, if not empty, goes out first when the modes go on.
+    void Apply(bool settings, const char* question, bool withTitle = true);
     void PrepareLeave();
     void WriteLeave();
     // Whether there was any to show.
@@ -82,10 +86,12 @@ private:
     bool rawApplied;
     bool entered;
     bool kitty;
+    bool everyKey;
     bool finished;
     termios raw;
     std::string title;
     EmergencyRestore restore;
     std::unique_ptr<StdoutCapture> capture;
     std::unique_ptr<TerminalSignals> signals;
+    std::unique_ptr<HangUpWatch> hangUpWatch;
 };

@@ -10,6 +10,7 @@ var GridhostInput = (function () {
     FROM_LEFT_1ST_BUTTON_PRESSED, RIGHTMOST_BUTTON_PRESSED, FROM_LEFT_2ND_BUTTON_PRESSED,
     RIGHT_ALT_PRESSED, LEFT_ALT_PRESSED, RIGHT_CTRL_PRESSED, LEFT_CTRL_PRESSED, SHIFT_PRESSED,
     NUMLOCK_ON, SCROLLLOCK_ON, CAPSLOCK_ON, ENHANCED_KEY, EVENT_WORDS, RING_EVENTS, RING, EVENT,
+    KEYS, VK_NUMPAD0,
   } = GridhostConstants;
   // The three buttons have the same bits in the browser as in the console:
   // left 1, right 2, middle 4.
@@ -27,6 +28,38 @@ var GridhostInput = (function () {
     "ControlRight", "AltRight",
   ]);
   const CHARACTERS = { Enter: 13, Escape: 27, Tab: 9, Backspace: 8 };
+
+  // For a game that reads every key: each key by its place on the keyboard
+  // (its `code`, whatever the layout), as the console names it.
+  const KEY_OF_CODE = (() => {
+    const named = {
+      Space: "space", Enter: "enter", NumpadEnter: "enter", Escape: "escape", Tab: "tab",
+      Backspace: "backspace", Delete: "delete", Insert: "insert", Home: "home", End: "end",
+      PageUp: "pageup", PageDown: "pagedown", ArrowUp: "up", ArrowDown: "down", ArrowLeft: "left",
+      ArrowRight: "right", ShiftLeft: "shift", ShiftRight: "shift", ControlLeft: "ctrl",
+      ControlRight: "ctrl", AltLeft: "alt", AltRight: "alt",
+    };
+    const keys = new Map(Object.entries(named).map(([code, name]) => [code, KEYS[name]]));
+    for (const letter of "abcdefghijklmnopqrstuvwxyz") keys.set("Key" + letter.toUpperCase(), KEYS[letter]);
+    for (let digit = 0; digit <= 9; ++digit) {
+      keys.set("Digit" + digit, KEYS[String(digit)]);
+      keys.set("Numpad" + digit, VK_NUMPAD0 + digit);
+    }
+    for (let f = 1; f <= 12; ++f) keys.set("F" + f, KEYS["f" + f]);
+    return keys;
+  })();
+  // The keypad's digits with Num Lock off are the keys they name.
+  const KEYPAD_MOVES = {
+    ArrowUp: "up", ArrowDown: "down", ArrowLeft: "left", ArrowRight: "right", Home: "home", End: "end",
+    PageUp: "pageup", PageDown: "pagedown", Insert: "insert", Delete: "delete",
+  };
+  // What stays the browser's, for a game that reads every key too: reload,
+  // full screen, the developer tools, and every key with Ctrl, Alt or the
+  // system's key (closing, moving back, the browser's own shortcuts).
+  const BROWSERS_OWN = new Set(["F5", "F11", "F12"]);
+  // A wheel's turn of a notch as the browser measures it, by deltaMode:
+  // pixels, lines, pages.
+  const PER_NOTCH = [100, 3, 1];
 
   function ControlKeyState(event) {
     let state = 0;
@@ -71,8 +104,15 @@ var GridhostInput = (function () {
     this.column = -1;
     this.row = -1;
     this.buttons = 0;  // the buttons held since a press on the grid
+    // Once the game reads every key (the gridhost module): the keys held,
+    // by code, each with its record's virtual key.
+    this.everyKey = false;
+    this.held = new Map();
     window.addEventListener("keydown", (event) => this.Key(event, true));
     window.addEventListener("keyup", (event) => this.Key(event, false));
+    // Keys held as the page loses the keyboard are let go: their releases
+    // go to another window.
+    window.addEventListener("blur", () => this.LetGo());
     const grid = screen.grid;
     grid.addEventListener("mousedown", (event) => this.Press(event));
     window.addEventListener("mouseup", (event) => this.Release(event));
@@ -109,6 +149,10 @@ var GridhostInput = (function () {
     if (this.isBlocked() || event.keyCode === 0) {
       return;
     }
+    if (this.everyKey) {
+      this.EveryKey(event, down);
+      return;
+    }
     let character = CHARACTERS[event.key] || 0;
     if (event.key.length === 1) {
       character = event.key.charCodeAt(0);
@@ -119,15 +163,68 @@ var GridhostInput = (function () {
     }
   };
 
+  Input.prototype.EveryKeyOn = function () {
+    this.everyKey = true;
+  };
+
+  // A key for a game that reads them all: the key by its place, what it
+  // types by its value. An input method's keys type nothing here: its
+  // text comes whole, through the phone's text field.
+  Input.prototype.EveryKey = function (event, down) {
+    if (event.isComposing || event.keyCode === 229) {
+      return;
+    }
+    let virtualKey = KEY_OF_CODE.get(event.code);
+    if (event.code.startsWith("Numpad") && KEYPAD_MOVES[event.key]) {
+      virtualKey = KEYS[KEYPAD_MOVES[event.key]];
+    }
+    virtualKey = virtualKey === undefined ? event.keyCode : virtualKey;
+    const state = ControlKeyState(event);
+    const units = [...event.key].length === 1 ? event.key : "";
+    const shortcut = event.metaKey || ((event.ctrlKey || event.altKey) && !event.getModifierState("AltGraph"));
+    const typed = down && !shortcut ? units : "";
+    this.Push(KeyWords(down, virtualKey, typed.length > 0 ? typed.charCodeAt(0) : 0, state));
+    if (typed.length > 1) {
+      this.Push(KeyWords(true, 0, typed.charCodeAt(1), state));  // the second half of the character
+    }
+    if (down) {
+      this.held.set(event.code, { virtualKey, state });
+    } else {
+      this.held.delete(event.code);
+    }
+    // The modifier keys alone do nothing of the browser's (but Firefox's
+    // menu bar on Alt): theirs too.
+    const alone = virtualKey === KEYS.shift || virtualKey === KEYS.ctrl || virtualKey === KEYS.alt;
+    if (alone || (!event.ctrlKey && !event.metaKey && !event.altKey && !BROWSERS_OWN.has(event.code))) {
+      event.preventDefault();
+    }
+  };
+
+  Input.prototype.LetGo = function () {
+    for (const { virtualKey, state } of this.held.values()) {
+      this.Push(KeyWords(false, virtualKey, 0, state));
+    }
+    this.held.clear();
+  };
+
+  // Text the phone's keyboard typed: a record of no key for each code unit,
+  // as the console writes a character no key made.
+  Input.prototype.Type = function (text) {
+    for (let i = 0; i < text.length; ++i) {
+      this.Push(KeyWords(true, 0, text.charCodeAt(i), 0));
+    }
+  };
+
   // `event` is null for a record no browser event brought (a long press).
   Input.prototype.Mouse = function (cell, buttons, flags, event) {
     const state = event === null ? 0 : ControlKeyState(event);
     this.Push(MouseWords(cell, buttons, flags, state));
   };
 
-  // A key of the page's own (Enter or Escape), whose character is its code.
-  Input.prototype.OnScreenKey = function (virtualKey, down) {
-    this.Push(KeyWords(down, virtualKey, virtualKey, 0));
+  // A key of the page's own: Enter or Escape, whose character is its code,
+  // or one the game declared, which types nothing.
+  Input.prototype.OnScreenKey = function (virtualKey, down, character = virtualKey) {
+    this.Push(KeyWords(down, virtualKey, character, 0));
   };
 
   // The console reports a movement when the mouse reaches another cell.
@@ -173,7 +270,9 @@ var GridhostInput = (function () {
   };
 
   // A turn of the wheel is WHEEL_DELTA in the high word of the button
-  // state, positive away from the user.
+  // state, positive away from the user: a notch for each event, or, for a
+  // game that reads the wheel, as far as it turned, so that a touchpad's
+  // small steps add up to notches.
   Input.prototype.Wheel = function (event) {
     event.preventDefault();
     if (this.isBlocked() || (event.deltaX === 0 && event.deltaY === 0)) {
@@ -182,7 +281,11 @@ var GridhostInput = (function () {
     const cell = this.screen.CellAt(event.clientX, event.clientY);
     const vertical = event.deltaY !== 0;
     const away = vertical ? event.deltaY < 0 : event.deltaX > 0;
-    const delta = away ? WHEEL_DELTA : -WHEEL_DELTA;
+    let delta = away ? WHEEL_DELTA : -WHEEL_DELTA;
+    if (this.everyKey) {
+      const turned = (vertical ? -event.deltaY : event.deltaX) / (PER_NOTCH[event.deltaMode] || 1);
+      delta = Math.max(-32768, Math.min(32767, Math.round(turned * WHEEL_DELTA)));
+    }
     const buttons = (event.buttons & BUTTONS) | ((delta & 0xffff) << 16);
     this.Mouse(cell, buttons, vertical ? MOUSE_WHEELED : MOUSE_HWHEELED, event);
   };

@@ -1,7 +1,8 @@
 // Makes the page cross-origin isolated, without which the browser gives it
 // no shared memory for the program's thread: the headers do it, and where
 // the host sends none, the site's service worker (gridhost-sw.js) adds
-// them from the next load on, so the page registers it and reloads once.
+// them to the game's own files from the next load on, so the page
+// registers it and reloads once.
 "use strict";
 
 var GridhostIsolated = (function () {
@@ -47,7 +48,9 @@ var GridhostIsolated = (function () {
       return Promise.reject(new Error(needs + missing + "."));
     }
     SetStatus("loading", "Loading (adding the headers shared memory needs)…");
-    return navigator.serviceWorker.register("gridhost-sw.js")
+    // Scoped to the game's folder, and always fetched anew when the browser
+    // looks for an update of it, so that a site gone is seen as gone.
+    return navigator.serviceWorker.register("gridhost-sw.js", { scope: "./", updateViaCache: "none" })
       .then(() => navigator.serviceWorker.ready)
       .then(() => {
         Remember(true);

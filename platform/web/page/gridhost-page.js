@@ -21,7 +21,7 @@
   const savesNotice = document.getElementById("saves-notice");
   let boxOpen = false;
   const input = new GridhostInput(screen, () => boxOpen || forgetBox.open);
-  new GridhostTouch(input, screen, document.getElementById("keys"));
+  const touch = new GridhostTouch(input, screen, document.getElementById("keys"));
   const saves = new GridhostSaves(game.directory, (text) => {
     savesNotice.textContent = text;
     savesNotice.hidden = false;
@@ -188,6 +188,14 @@
   Object.assign(window.Module, {
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
+    // The game required the gridhost module: every key, and the keys its
+    // touch screen shows (names separated by spaces).
+    gridhostEveryKey: () => input.EveryKeyOn(),
+    gridhostTouchKeys: (address, length) => {
+      const names = Text(address, length);
+      Module._free(address);
+      touch.UseKeys(names === "" ? [] : names.split(" "));
+    },
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       PlaceGameFiles(Module.FS);
@@ -217,6 +225,7 @@
     // null to stop.
     Watch: (watcher) => screen.Watch(watcher),
     get dropped() { return input.dropped; },
+    get everyKey() { return input.everyKey; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
     get isolation() {

@@ -132,6 +132,12 @@ var GridhostSaves = (function () {
     this.FS = FS;
     for (const path of this.Files(FS, this.directory, [])) this.packaged.add(this.Key(path));
     for (const [key, record] of this.stored) {
+      // Only a key as Key() makes it, a path inside the folder: the storage
+      // is the site's, and any page of the site may write it.
+      if (typeof key !== "string" || this.Key(this.Path(key)) !== key) {
+        console.warn("gridhost: a stored file outside the game's folder was left alone: " + String(key));
+        continue;
+      }
       const path = this.Path(key);
       try {
         if (record.removed) {

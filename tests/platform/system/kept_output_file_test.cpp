@@ -1,6 +1,6 @@
 // The file that keeps standard output while the picture is shown: on Linux
 // in memory, elsewhere a temporary file removed at once; either way named
-// nowhere, closed on exec, and a prefix given back leaves the rest in place.
+// nowhere, closed on exec, and a prefix given back leaves the rest to read.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -45,26 +45,31 @@ TEST(KeptOutputFileTest, IsNamedNowhereAndClosedOnExec) {
     close(fd);
 }
 
-TEST(KeptOutputFileTest, GivingBackAPrefixKeepsTheSizeAndTheRest) {
+// The rest reads as it was written, where it was (Linux makes a hole of
+// the prefix) or moved to the start as said (the portable file); either way
+// the room of the prefix is given back.
+TEST(KeptOutputFileTest, GivingBackAPrefixKeepsTheRest) {
     const int fd = OpenKeptOutputFile();
     ASSERT_GE(fd, 0);
-    // Three pages and a bit, written as standard output would be.
+    // A hundred pages and a bit, written as standard output would be.
     std::string written;
-    for (int line = 0; written.size() < 3 * 4096 + 100; ++line) {
+    for (int line = 0; written.size() < 100 * 4096 + 100; ++line) {
         written += "line " + std::to_string(line) + "\n";
     }
-    ASSERT_EQ(write(fd, written.data(), written.size()), static_cast<ssize_t>(written.size()));
-    const off_t cut = 2 * 4096 + 10;
-    ReleaseKeptOutput(fd, cut);
-    struct stat info {};
-    ASSERT_EQ(fstat(fd, &info), 0);
-    EXPECT_EQ(info.st_size, static_cast<off_t>(written.size()));
-    // Writes go on at the end, and all from the cut on reads as written.
-    ASSERT_EQ(write(fd, "more\n", 5), 5);
-    written += "more\n";
-    std::string rest(written.size() - cut, '\0');
-    ASSERT_EQ(pread(fd, &rest[0], rest.size(), cut), static_cast<ssize_t>(rest.size()));
-    EXPECT_EQ(rest, written.substr(cut));
+    ASSERT_EQ(pwrite(fd, written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
+    struct stat before {};
+    ASSERT_EQ(fstat(fd, &before), 0);
+    const off_t end = static_cast<off_t>(written.size());
+    const off_t cut = 90 * 4096 + 10;
+    const off_t moved = ReleaseKeptOutput(fd, cut, end);
+    EXPECT_TRUE(moved == 0 || moved == cut) << moved;
+    struct stat after {};
+    ASSERT_EQ(fstat(fd, &after), 0);
+    EXPECT_EQ(after.st_size, end - moved);
+    EXPECT_LE(after.st_blocks * 512, before.st_blocks * 512 - (cut - 4096)) << "the prefix's room is still taken";
+    std::string rest(written.size() - static_cast<std::size_t>(cut), '\0');
+    ASSERT_EQ(pread(fd, &rest[0], rest.size(), cut - moved), static_cast<ssize_t>(rest.size()));
+    EXPECT_EQ(rest, written.substr(static_cast<std::size_t>(cut)));
     close(fd);
 }
 

@@ -193,6 +193,7 @@ TEST(InputDecoderTest, EscapeThroughMultiplexersCountsAsPressed) {
          1},
         {"tmux, escape-time 10 ms: two taps", {{0, "\x1b"}, {175, "\x1b"}}, 2},
         {"tmux: held 1 s", {{0, "\x1b"}, {202, pair}, {282, pair}, {363, pair}, {443, pair}, {983, "\x1b"}}, 1},
+        {"tmux: held 0.75 s", {{0, "\x1b"}, {202, pair}, {742, "\x1b"}}, 1},
         {"tmux: held 1 s, the pairs leaving none over",
          {{0, "\x1b"}, {202, pair}, {282, pair}, {363, pair}, {443, pair}}, 1},
         {"tmux: held 3 s", [&] {

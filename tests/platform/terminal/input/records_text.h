@@ -1,5 +1,6 @@
 // Console records as the input decoder's tests compare them: "K13d" for
-// Enter down, "M3,4 b1 f1" for a mouse record at (3, 4).
+// Enter down, "Ta" for the text "a" ("TU+00E9" beyond ASCII), "M3,4 b1 f1"
+// for a mouse record at (3, 4).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,14 @@ constexpr std::int64_t kMs = 1'000'000;
 
 inline std::string Describe(const INPUT_RECORD& record) {
     char text[96];
-    if (record.EventType == KEY_EVENT) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.wVirtualKeyCode == 0) {
+        const unsigned unit = record.Event.KeyEvent.uChar.UnicodeChar;
+        if (unit > ' ' && unit < 0x7f) {
+            std::snprintf(text, sizeof text, "T%c", static_cast<char>(unit));
+        } else {
+            std::snprintf(text, sizeof text, "TU+%04X", unit);
+        }
+    } else if (record.EventType == KEY_EVENT) {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         std::snprintf(text, sizeof text, "K%d%s%s%s%s", key.wVirtualKeyCode, key.bKeyDown ? "d" : "u",
                       (key.dwControlKeyState & ENHANCED_KEY) != 0 ? "+enh" : "",

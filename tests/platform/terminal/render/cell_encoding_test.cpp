@@ -180,11 +180,16 @@ TEST(CellEncodingTest, G0ChangesOnlyWhenACharacterNeedsTheOtherSet) {
         std::uint32_t character;
         const char* bytes;  // the designation written before it
     };
-    // From an unknown set; the bytes below 0x5F show the same in both.
+    // From an unknown set; the bytes below 0x5F show the same in both, but
+    // for + , - . 0, which some terminals draw as arrows and a block (the
+    // light shade's stand-in is the dot).
     const Step steps[] = {
-        {'A', "\x1b(B"}, {kLineDrawingBit | 'q', "\x1b(0"}, {' ', ""}, {'Z', ""},
+        {'A', "\x1b(B"}, {kLineDrawingBit | 'q', "\x1b(0"}, {' ', ""}, {'Z', ""}, {'/', ""}, {'1', ""},
         {kLineDrawingBit | 'x', ""}, {'a', "\x1b(B"}, {'_', ""}, {0xE9, ""},
         {kLineDrawingBit | 'j', "\x1b(0"}, {'~', "\x1b(B"},
+        {kLineDrawingBit | 'q', "\x1b(0"}, {'.', "\x1b(B"}, {kLineDrawingBit | 'q', "\x1b(0"}, {'+', "\x1b(B"},
+        {kLineDrawingBit | 'q', "\x1b(0"}, {',', "\x1b(B"}, {kLineDrawingBit | 'q', "\x1b(0"}, {'-', "\x1b(B"},
+        {kLineDrawingBit | 'q', "\x1b(0"}, {'0', "\x1b(B"},
     };
     G0Set current = G0Set::Unknown;
     for (const Step& step : steps) {

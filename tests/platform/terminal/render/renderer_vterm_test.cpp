@@ -92,6 +92,26 @@ bool HasCode(const std::string& bytes, char final) {
     return false;
 }
 
+// The text bytes that `bytes` write while G0 holds the line-drawing set
+// and that the Linux console and kitty show otherwise than ASCII there:
+// + , - . 0 (as arrows and a block). libvterm shows them as ASCII, so the
+// picture alone cannot tell. `lines` is G0's set before, and after.
+std::string AsciiDrawnAsLines(const std::string& bytes, bool& lines) {
+    std::string found;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+            lines = bytes[i + 2] == '0';
+            i += 2;
+        } else if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            for (i += 2; i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e); ++i) {
+            }
+        } else if (lines && bytes[i] >= '+' && bytes[i] <= '0' && bytes[i] != '/') {
+            found += bytes[i];
+        }
+    }
+    return found;
+}
+
 WCHAR RandomUnit(std::mt19937& random) {
     switch (random() % 6) {
     case 0: return static_cast<WCHAR>(' ' + random() % 95);               // ASCII
@@ -257,6 +277,8 @@ void PlayRandomFrames(const CellEncoding& encoding) {
                 const std::size_t ascii = out.rfind("\x1b(B");
                 ASSERT_TRUE(lines == std::string::npos || (ascii != std::string::npos && ascii > lines));
                 lineDrawn += lines != std::string::npos ? 1 : 0;
+                bool g0Lines = false;
+                ASSERT_EQ(AsciiDrawnAsLines(out, g0Lines), "") << "seed " << seed << ", frame " << frame;
             }
         }
     }
