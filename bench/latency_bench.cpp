@@ -130,7 +130,98 @@ void FirstPictureFloor(benchmark::State& state) {
     state.counters["worst_ms"] = Quantile(samples, 1.0);
 }
 
+// Counts Enter presses on row 1; Escape ends the run.
+const char kTapScript[] = R"lua(
+local presses = 0
+function Update(dt)
+    if IsEnterPressed() then presses = presses + 1 end
+    return IsEscapePressed()
+end
+function Draw()
+    Clear()
+    local text = "E" .. presses .. "."
+    for i = 1, #text do DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black) end
+end
+)lua";
+
+// Reads until row 1 says `presses`; the time of the read that showed it.
+Clock::time_point ReadUntilPresses(ProgramOnTerminal& terminal, int presses, Clock::time_point deadline) {
+    const std::string want = "E" + std::to_string(presses) + ".";
+    while (Clock::now() < deadline) {
+        const auto shown = terminal.ReadUntil(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+        (void)shown;
+        if (terminal.Row(0).compare(0, want.size(), want) == 0) {
+            return Clock::now();
+        }
+    }
+    return {};
+}
+
+// Enter taps in a terminal without key releases, as a legacy terminal
+// sends them (its bytes alone, each press and repeat one byte): a key held
+// for a second first (X's default repeat: first after 660 ms, then every
+// 40 ms), which must count once; then taps at random distances of 0.25 to
+// 0.9 s, and taps more than a second apart, each timed from its byte to the
+// frame that counts it.
+void TapsAfterAHold(benchmark::State& state) {
+    StartFileDirectory directory(kTapScript);
+    ProgramOnTerminal terminal(GridhostProgram(), {}, kColumns, kRows);
+    if (!terminal.Started() || ReadUntilPresses(terminal, 0, Clock::now() + kGiveUp) == Clock::time_point{}) {
+        state.SkipWithError("no first frame");
+        return;
+    }
+    const auto Pause = [&](int ms) { terminal.ReadUntil(Clock::now() + std::chrono::milliseconds(ms)); };
+    // The hold.
+    const auto held = Clock::now();
+    terminal.Send("\r");
+    for (int at = 660; at < 1000; at += 40) {
+        terminal.ReadUntil(held + std::chrono::milliseconds(at));
+        terminal.Send("\r");
+    }
+    if (ReadUntilPresses(terminal, 1, Clock::now() + kGiveUp) == Clock::time_point{}) {
+        state.SkipWithError("the hold was not seen");
+        return;
+    }
+    Pause(1200);
+    if (terminal.Row(0).compare(0, 3, "E1.") != 0) {
+        state.SkipWithError("the hold counted more than once");
+        return;
+    }
+    std::mt19937 random(4321);
+    std::uniform_int_distribution<int> near(250, 900);
+    std::uniform_int_distribution<int> apart(1000, 1500);
+    std::vector<double> nearSamples;
+    std::vector<double> apartSamples;
+    int presses = 1;
+    for (auto _ : state) {
+        for (const bool isNear : {true, false}) {
+            for (int tap = 0; tap < (isNear ? 60 : 30); ++tap) {
+                Pause(isNear ? near(random) : apart(random));
+                const auto sent = Clock::now();
+                terminal.Send("\r");
+                const auto shown = ReadUntilPresses(terminal, ++presses, sent + kGiveUp);
+                if (shown == Clock::time_point{}) {
+                    state.SkipWithError("a tap was not seen");
+                    return;
+                }
+                (isNear ? nearSamples : apartSamples).push_back(Milliseconds(shown - sent));
+            }
+        }
+    }
+    terminal.Send("\x1b");
+    state.counters["near_median_ms"] = Quantile(nearSamples, 0.5);
+    state.counters["near_p95_ms"] = Quantile(nearSamples, 0.95);
+    state.counters["apart_median_ms"] = Quantile(apartSamples, 0.5);
+    state.counters["apart_p95_ms"] = Quantile(apartSamples, 0.95);
+}
+
 }  // namespace
+
+BENCHMARK(TapsAfterAHold)
+    ->Name("Latency/TapsAfterAHold")
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(FirstPicture, Answered, true)
     ->Name("Latency/FirstPicture/Answered")

@@ -159,6 +159,17 @@ def main(paths):
             print(f"  {counter[:-3]:<8} {low_latency[counter]:>7.1f} ms  spinning {latency[counter]:.1f} ms"
                   f"  ratio {low_latency[counter] / latency[counter]:.2f}")
 
+    taps = runs.get("Latency/TapsAfterAHold")
+    if taps is not None:
+        print()
+        print("Enter taps without key releases, after a key held once (X's repeat), tap to picture:")
+        for counter in ("median", "p95"):
+            near = taps[f"near_{counter}_ms"]
+            apart = taps[f"apart_{counter}_ms"]
+            ratio = near / apart
+            print(f"  {counter:<6} taps 0.25-0.9 s apart {near:.1f} ms, taps over 1 s apart {apart:.1f} ms, "
+                  f"ratio {ratio:.2f}  goal <= 1.2  {'met' if ratio <= 1.2 else 'MISSED'}")
+
     life = runs.get("Pace/Life")
     rates = runs.get("Pace/Rates")
     if life is not None and rates is not None:

@@ -18,6 +18,8 @@ constexpr std::size_t kMostBytesPerPoll = 4u << 20;
 TerminalInput::TerminalInput(int fd)
     : fd(fd),
       notes(nullptr),
+      relay(nullptr),
+      relayed(0),
       wake(nullptr),
       closed(false),
       enterHeld(false),
@@ -61,7 +63,11 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
 
 void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
     ReadBytes(timeoutMs);
-    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), out);
+    if (relay != nullptr) {
+        relay->Arrivals(relayed, bytes.size(), arrivals);
+        relayed += bytes.size();
+    }
+    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), out, relay != nullptr ? &arrivals : nullptr);
 }
 
 std::size_t TerminalInput::Poll() {

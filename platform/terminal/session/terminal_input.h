@@ -10,6 +10,7 @@
 #include "platform/api/console_api.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/key_relay.h"
 #include "platform/terminal/session/terminal_replies.h"
 #include "platform/terminal/session/terminal_signals.h"
 
@@ -19,10 +20,12 @@ public:
 
     // Where the bytes are read from: the terminal, with its replies noted in
     // `restore` (see NoteTerminalBytes), or the key relay's pipe, whose bytes
-    // the relay noted (null).
-    void SetFd(int newFd, EmergencyRestore* restore) {
+    // the relay noted (null), and which says when each came.
+    void SetFd(int newFd, EmergencyRestore* restore, const KeyRelay* from = nullptr) {
         fd = newFd;
         notes = restore;
+        relay = from;
+        relayed = 0;
     }
     // Reading also wakes on the signals' pipe, so that a signal ends a wait.
     void WakeOn(TerminalSignals* signals) { wake = signals; }
@@ -54,6 +57,9 @@ private:
 
     int fd;
     EmergencyRestore* notes;
+    const KeyRelay* relay;
+    std::uint64_t relayed;  // bytes read from the relay's pipe so far
+    std::vector<ArrivalRun> arrivals;
     ReplyScanner scanner;
     TerminalSignals* wake;
     bool closed;

@@ -143,7 +143,7 @@ void TerminalSession::StartRelay() {
         relay.reset();
         return;
     }
-    input.SetFd(relay->ReadFd(), nullptr);
+    input.SetFd(relay->ReadFd(), nullptr, relay.get());
 }
 
 void TerminalSession::StopRelay() {
