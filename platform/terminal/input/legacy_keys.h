@@ -67,8 +67,10 @@ constexpr std::int64_t kPromptReadNs = 30'000'000;
 constexpr std::int64_t kTailWaitNs = 700'000'000;
 
 // Beyond what the readings may be off, how far a terminal's repeat may
-// stray from the one learned: X's timers and the reader's wakeups.
-constexpr std::int64_t kRepeatJitterNs = 4'000'000;
+// stray from the one learned: X's timers, the terminal's and the key
+// relay's wakeups on a busy machine. Wider is safer (a hold is never taken
+// for two presses), narrower makes fewer taps wait.
+constexpr std::int64_t kRepeatJitterNs = 12'000'000;
 
 // The console's record of a key going down or up.
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState);
