@@ -14,6 +14,67 @@ CommandLine Mistake(const std::string& line) {
     return mistake;
 }
 
+// The options that name a file: "--gif FILE" or "--gif=FILE".
+struct FileOption {
+    const char* name;
+    std::string RecordingOptions::*file;
+};
+
+const FileOption kFileOptions[] = {
+    {"--record", &RecordingOptions::record},
+    {"--replay", &RecordingOptions::replay},
+    {"--gif", &RecordingOptions::gif},
+    {"--png", &RecordingOptions::png},
+    {"--cast", &RecordingOptions::cast},
+};
+
+// The recording options that only go with others, and what is wrong when
+// they meet.
+std::string Conflict(const CommandLine& command, bool packing) {
+    const RecordingOptions& line = command.recording;
+    const bool pictures = !line.gif.empty() || !line.png.empty() || !line.cast.empty();
+    const bool recording = !line.record.empty() || !line.replay.empty();
+    if (!line.record.empty() && !line.replay.empty()) {
+        return "--record and --replay do not go together: record a new run, or play one back";
+    }
+    if (command.watch && recording) {
+        return "--watch does not go with --record or --replay";
+    }
+    if (packing && recording) {
+        return "--pack makes a package; --record and --replay run the game: not both";
+    }
+    if ((line.headless || line.check) && line.replay.empty()) {
+        return std::string(line.headless ? "--headless" : "--check") + " plays a recording back: it needs --replay FILE";
+    }
+    if (pictures && !recording) {
+        return "pictures are made of a recorded run: --gif, --png and --cast need --record FILE or --replay FILE";
+    }
+    return "";
+}
+
+// Takes argv[i] as one of kFileOptions; returns null if it is none, and
+// sets `mistake` when its file is missing.
+const FileOption* TakeFileOption(int argc, const char* const* argv, int& i, CommandLine& line, std::string& mistake) {
+    const char* argument = argv[i];
+    for (const FileOption& option : kFileOptions) {
+        const std::size_t length = std::strlen(option.name);
+        std::string file;
+        if (std::strcmp(argument, option.name) == 0) {
+            file = i + 1 < argc ? argv[++i] : "";
+        } else if (std::strncmp(argument, option.name, length) == 0 && argument[length] == '=') {
+            file = argument + length + 1;
+        } else {
+            continue;
+        }
+        if (file.empty()) {
+            mistake = std::string(option.name) + " needs a file name";
+        }
+        line.recording.*(option.file) = file;
+        return &option;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -30,7 +91,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const bool option = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
         // Options that take the next word.
         const bool takesWord = option && (std::strcmp(argument, "--pack") == 0 ||
-                                          std::strcmp(argument, "--templates") == 0);
+                                          std::strcmp(argument, "--templates") == 0 ||
+                                          std::strcmp(argument, "--attract") == 0);
         if (takesWord && i + 1 >= argc) {
             return Mistake(std::string(argument) + " needs a word after it");
         }
@@ -58,8 +120,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.zip = true;
         } else if (std::strcmp(argument, "--templates") == 0) {
             line.templates = argv[++i];
+        } else if (std::strcmp(argument, "--attract") == 0) {
+            line.attract = argv[++i];
+        } else if (std::strcmp(argument, "--headless") == 0) {
+            line.recording.headless = true;
+        } else if (std::strcmp(argument, "--check") == 0) {
+            line.recording.check = true;
         } else {
-            return Mistake(std::string("unknown option '") + argument + "'");
+            std::string mistake;
+            if (TakeFileOption(argc, argv, i, line, mistake) == nullptr) {
+                return Mistake(std::string("unknown option '") + argument + "'");
+            }
+            if (!mistake.empty()) {
+                return Mistake(mistake);
+            }
         }
     }
     if (words.size() > (packing ? 2u : 1u)) {
@@ -85,6 +159,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!line.templates.empty() && !packing) {
         return Mistake("--templates goes with --pack");
     }
+    if (!line.attract.empty() && line.packKind != "web") {
+        return Mistake("--attract goes with --pack web");
+    }
+    const std::string conflict = Conflict(line, packing);
+    if (!conflict.empty()) {
+        return Mistake(conflict);
+    }
     // Asking for help or the version is answered whatever else was given,
     // once the whole line is known to make sense.
     if (askedHelp) {
@@ -103,6 +184,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText(const char* guide) {
     const std::string grid = std::to_string(kGridColumns) + " x " + std::to_string(kGridRows);
     return "Usage: gridhost [OPTIONS] [GAME_DIR]\n"
+           "       gridhost --record FILE|--replay FILE [OPTIONS] [GAME_DIR]\n"
            "       gridhost --pack web|windows [--zip] [--trace] [--low-power] GAME_DIR [OUT]\n"
            "Runs the Lua game in GAME_DIR, by default the current folder: its\n"
            "FilesToLoad.lua defines Update(dt) and Draw(), on an " + grid + " grid.\n"
@@ -116,6 +198,16 @@ std::string UsageText(const char* guide) {
            "  -h, --help   show this help and end\n"
            "  --version    show the version and end\n"
            "\n"
+           "Recording a run:\n"
+           "  --record FILE  play as usual and keep the run in the recording FILE\n"
+           "  --replay FILE  play the recording FILE back, at its pace\n"
+           "  --headless     with --replay: show nothing, and go as fast as it can\n"
+           "  --check        with --replay: compare every picture with the recording,\n"
+           "                 ending with status 1 where one differs\n"
+           "  --gif FILE     with --record or --replay: an animated GIF of the run,\n"
+           "  --png FILE     its last picture,\n"
+           "  --cast FILE    or an asciicast (v2) of it\n"
+           "\n"
            "Sharing a game:\n"
            "  --pack web   make OUT (by default NAME-web here) a web site that plays\n"
            "               the game; with --zip also OUT.zip, to upload; with\n"
@@ -125,6 +217,8 @@ std::string UsageText(const char* guide) {
            "               a zip that plays the game on Windows\n"
            "  --templates DIR  pack the web program, or gridhost.exe, of DIR instead\n"
            "               of the one installed with gridhost\n"
+           "  --attract FILE  with --pack web: the site plays the recording FILE\n"
+           "               when it is opened, until a visitor presses a key\n"
            "\n"
            "The script author's guide:\n  " +
            guide + "\n";

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/recording_options.h"
+
 struct CommandLine {
     enum class Action { Run, Pack, Help, Version, Mistake };
 
@@ -25,6 +27,10 @@ struct CommandLine {
     std::string packOut;
     bool zip = false;
     std::string templates;
+    // --attract FILE: the recording a site plays when it is opened.
+    std::string attract;
+    // Recordings and pictures of the run.
+    RecordingOptions recording;
     // For a mistake: one line naming it, without a newline.
     std::string mistake;
 };

@@ -13,13 +13,22 @@
 constexpr float kUpdateStep = 0.02f;
 constexpr double kFramesPerSecond = 30.0;
 
+// What a pass did, for a run that is kept: `notes.Stepped(now)` after the
+// poll, `notes.Drawing(now)` before Draw and `notes.Presented()` after
+// Present. These do nothing, and vanish from the loop.
+struct NoPassNotes {
+    void Stepped(std::int64_t) {}
+    void Drawing(std::int64_t) {}
+    void Presented() {}
+};
+
 // Runs passes until the stop flag is set, or until `interrupted()`, asked
 // after every Update, says true; returns whether it did. RunHost gives a
 // function that always says false, so its loop is the plain one. The wait
 // comes after the pass's arithmetic and touches none of it.
-template <typename Interrupted>
+template <typename Interrupted, typename PassNotes>
 bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted,
-                  Pacing pacing = Pacing::Spin) {
+                  PassNotes& notes, Pacing pacing = Pacing::Spin) {
     float accumulator = 0.0f;
     PassWait wait(clock);
     for (;;) {
@@ -32,6 +41,7 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
 
         if (accumulator >= kUpdateStep) {
             console.PollInput();
+            notes.Stepped(now);
             scriptHost.CallUpdate(kUpdateStep);
             accumulator = 0.0f;
             if (interrupted()) {
@@ -39,8 +49,10 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
             }
         }
         if (now > clock.nextDraw) {
+            notes.Drawing(now);
             scriptHost.CallDraw();
             console.Present();
+            notes.Presented();
             clock.nextDraw = now + clock.ticksPerFrame;
         }
         if (scriptHost.stop) {
@@ -50,4 +62,11 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
             wait.Between(now, NextPassDue(clock, accumulator));
         }
     }
+}
+
+template <typename Interrupted>
+bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted,
+                  Pacing pacing = Pacing::Spin) {
+    NoPassNotes none;
+    return RunFrameLoop(console, scriptHost, clock, interrupted, none, pacing);
 }

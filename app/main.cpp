@@ -1,12 +1,15 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/game_info.h"
 #include "app/program_facts.h"
+#include "app/recording_runs.h"
 #include "app/run_host.h"
 #include "platform/api/console_api.h"
 #include "platform/api/enter_directory.h"
@@ -81,6 +84,7 @@ int Pack(const CommandLine& line) {
     request.trace = line.trace;
     request.lowPower = line.lowPower;
     request.templates = line.templates;
+    request.attract = line.attract;
     return RunPack(request);
 }
 #endif
@@ -90,6 +94,17 @@ bool GameAsksLowPower() {
     std::ifstream file(kGameInfoName, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return ParseGameInfo(text).lowPower;
+}
+
+// A file named on the command line, as a path that still finds it once
+// the game's folder is entered.
+std::string FromHere(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 }  // namespace
@@ -114,6 +129,10 @@ int main(int argc, char** argv) {
 #endif
     case CommandLine::Action::Run:
         break;
+    }
+    RecordingOptions run = line.recording;
+    for (std::string* file : {&run.record, &run.replay, &run.gif, &run.png, &run.cast}) {
+        *file = FromHere(*file);
     }
     std::string reason;
     if (!line.gameDir.empty() && !EnterDirectory(line.gameDir, reason)) {
@@ -142,5 +161,11 @@ int main(int argc, char** argv) {
         return Refuse("--watch is not offered in the browser");
     }
 #endif
+    if (!run.replay.empty()) {
+        return RunReplay(options, run, pacing);
+    }
+    if (!run.record.empty()) {
+        return RunRecording(options, run, kProgramVersion, pacing);
+    }
     return RunHost(options, pacing);
 }

@@ -70,6 +70,10 @@ def main(paths):
          time_ns, ns)
     pair("idle pass of the frame loop vs one counter read", "IdlePass", "CounterRead",
          lambda run: time_ns(run, manual=run["run_name"].endswith("manual_time")), ns)
+    pair("idle pass, kept in a recording vs not", "IdlePassOf/Recorded", "IdlePassOf/Unrecorded",
+         lambda run: time_ns(run, manual=True), ns, 1.05)
+    pair("Life frame, null console, kept in a recording vs not", "RecordedFrame/Life", "Frame/LifeUnrecorded",
+         time_ns, ns, 1.1)
     pair("full frame, terminal, same picture vs empty loop", "Terminal/Frame/Full",
          "Terminal/Frame/FullFloor", time_ns, ns, 1.5)
     pair("full frame, terminal, every cell new vs empty loop", "Terminal/Frame/FullChanging",
@@ -224,6 +228,7 @@ def main(paths):
         ("CallLoop/Clear", "allocs_per_iter", "per 1000 calls"),
         ("Frame/Full", "allocs_per_iter", "per frame, null console"),
         ("IdlePass", "allocs_in_loop_per_run", "in the loop, per run of ~5M passes and 10 updates"),
+        ("RecordedFrame/Life", "allocs_per_iter", "per frame kept in a recording; one a second"),
         ("Terminal/Frame/FullChanging", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Frame/LifeRunning", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Present/EveryCellNew", "allocs_per_iter", "per Present through the terminal"),

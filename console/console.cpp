@@ -1,9 +1,11 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
 
+#include "console/console_tape.h"
 #include "console/input_mode.h"
 #include "platform/api/grid_size.h"
 #include "platform/api/key_names.h"
@@ -75,6 +77,41 @@ DWORD RecordsForThisPoll(const INPUT_RECORD* records, DWORD count, Held atStart,
     return count;
 }
 
+// The console's input calls, or the recording's records in their place.
+DWORD WaitingRecords(const ConsoleTape* tape, HANDLE input) {
+    DWORD waiting = 0;
+    if (tape != nullptr && tape->playing) {
+        waiting = static_cast<DWORD>(tape->given.size());
+    } else {
+        GetNumberOfConsoleInputEvents(input, &waiting);
+    }
+    return waiting;
+}
+
+DWORD PeekRecords(const ConsoleTape* tape, HANDLE input, INPUT_RECORD* records, DWORD length) {
+    DWORD seen = 0;
+    if (tape != nullptr && tape->playing) {
+        seen = std::min(length, static_cast<DWORD>(tape->given.size()));
+        std::copy(tape->given.begin(), tape->given.begin() + seen, records);
+    } else {
+        PeekConsoleInputW(input, records, length, &seen);
+    }
+    return seen;
+}
+
+DWORD ReadRecords(ConsoleTape* tape, HANDLE input, INPUT_RECORD* records, DWORD length) {
+    DWORD read = 0;
+    if (tape != nullptr && tape->playing) {
+        read = PeekRecords(tape, input, records, length);
+    } else {
+        ReadConsoleInputW(input, records, length, &read);
+    }
+    if (tape != nullptr && tape->keeping) {
+        tape->taken.assign(records, records + read);
+    }
+    return read;
+}
+
 }  // namespace
 
 Console::Console()
@@ -90,7 +127,8 @@ Console::Console()
       cursorX(0),
       cursorY(0),
       back(nullptr),
-      front(nullptr) {
+      front(nullptr),
+      tape(nullptr) {
     // QuickEdit, on by default since Windows 10, keeps the mouse for
     // selecting text: it goes off with ENABLE_EXTENDED_FLAGS, and the mode
     // the console had comes back on every way out.
@@ -119,21 +157,23 @@ void Console::PollInput() {
         BeginKeyPoll(keys);
     }
 
+    if (tape != nullptr) {
+        tape->taken.clear();
+    }
+
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD waiting = 0;
-    GetNumberOfConsoleInputEvents(input, &waiting);
+    const DWORD waiting = WaitingRecords(tape, input);
     if (waiting == 0) {
         return;
     }
 
     INPUT_RECORD* records = NewInputRecords(waiting);
-    DWORD seen = 0;
-    PeekConsoleInputW(input, records, waiting, &seen);
+    const DWORD seen = PeekRecords(tape, input, records, waiting);
     Held held{leftDown, rightDown, enterDown, escapeDown, keys.middleDown, keys.down};
     const DWORD taken = RecordsForThisPoll(records, seen, held, keysWanted);
     DWORD read = 0;
     if (taken > 0) {
-        ReadConsoleInputW(input, records, taken, &read);
+        read = ReadRecords(tape, input, records, taken);
     }
     for (DWORD i = 0; i < read; ++i) {
         const INPUT_RECORD& record = records[i];
@@ -168,6 +208,10 @@ void Console::TakeHeldAllAlong(const INPUT_RECORD& record) {
 }
 
 void Console::Present() {
+    if (tape != nullptr && tape->headless) {
+        std::swap(back, front);
+        return;
+    }
     const COORD size{static_cast<SHORT>(back->width), static_cast<SHORT>(back->height)};
     const COORD origin{0, 0};
     SMALL_RECT region{0, 0, static_cast<SHORT>(back->width - 1), static_cast<SHORT>(back->height - 1)};

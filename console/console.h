@@ -7,6 +7,8 @@
 #include "console/key_state.h"
 #include "platform/api/console_api.h"
 
+struct ConsoleTape;
+
 using Cell = CHAR_INFO;
 
 // One console screen buffer with its picture.
@@ -52,6 +54,9 @@ public:
     // Every key, the middle button, the wheel and typed text, once a game
     // wants them; the poll's rule above holds for them as for the flags.
     KeyState keys;
+    // Where polls take their records from and leave them when a run is
+    // kept or played back (console_tape.h); null otherwise.
+    ConsoleTape* tape;
 
 private:
     void TakeHeldAllAlong(const INPUT_RECORD& record);

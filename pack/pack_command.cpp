@@ -6,6 +6,7 @@
 #include "app/program_facts.h"
 #include "pack/name_text.h"
 #include "pack/pack_site.h"
+#include "record/recording_format.h"
 #include "pack/paths.h"
 #include "platform/api/file_tree.h"
 #include "platform/api/module_file_name.h"
@@ -157,12 +158,23 @@ int RunPack(const PackRequest& request) {
                                        "build it and name its folder with --templates DIR"
                                      : ""));
     }
+    std::string attract;
+    if (!request.attract.empty()) {
+        if (!ReadRegularFile(Absolute(request.attract), attract)) {
+            return Fail("cannot read the recording " + request.attract);
+        }
+        if (attract.compare(0, sizeof recording::kMagic, reinterpret_cast<const char*>(recording::kMagic),
+                            sizeof recording::kMagic) != 0) {
+            return Fail(request.attract + " is not a gridhost recording");
+        }
+    }
     Report(game.choice);
     std::fflush(stdout);
     if (web) {
         SiteOptions options;
         options.trace = request.trace;
         options.lowPower = request.lowPower;
+        options.attract = attract;
         if (!WriteWebSite(game, templates, out, request.zip, options, error)) {
             return Fail(error);
         }

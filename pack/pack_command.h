@@ -19,6 +19,9 @@ struct PackRequest {
     // Where the web program, or gridhost.exe, lies; empty for where it is
     // installed beside this program.
     std::string templates;
+    // A recording of the game that the site plays when it is opened (its
+    // attract mode); empty for none.
+    std::string attract;
 };
 
 // Prints what is packed, and why anything is not; returns the exit

@@ -11,6 +11,8 @@
 struct SiteOptions {
     bool trace = false;
     bool lowPower = false;
+    // A recording's bytes, or nothing.
+    std::string attract;
 };
 
 struct PackedGame {
@@ -23,8 +25,9 @@ struct PackedGame {
 // The site in `out`: the web program and the page from `templates`, the
 // game's files in game.data with their list in game.js, and with `zip`
 // `out`.zip holding the same, index.html at its top. The page runs the
-// game with `options` (--trace, --low-power). False with one line in
-// `error`.
+// game with `options`: as --trace and --low-power do, and with an
+// `attract` recording (its bytes) played when it is opened. False with one
+// line in `error`.
 bool WriteWebSite(const PackedGame& game, const std::string& templates, const std::string& out, bool zip,
                   const SiteOptions& options, std::string& error);
 

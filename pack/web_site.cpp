@@ -80,6 +80,9 @@ std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& s
     if (options.lowPower) {
         script += ", \"lowPower\": true";
     }
+    if (!options.attract.empty()) {
+        script += ", \"attract\": \"attract.rec\"";
+    }
     script += ", \"files\": [";
     for (std::size_t i = 0; i < game.choice.files.size(); ++i) {
         script += (i == 0 ? "\n  [" : ",\n  [") + JsonString(game.choice.files[i].packagePath) + ", " +
@@ -148,6 +151,9 @@ bool WriteWebSite(const PackedGame& game, const std::string& templates, const st
     site.push_back({"_headers", kHeaders});
     if (!icon.empty()) {
         site.push_back(iconFile);
+    }
+    if (!options.attract.empty()) {
+        site.push_back({"attract.rec", options.attract});
     }
 
     if (!MakeFolders(out, error)) {

@@ -10,6 +10,7 @@
 #include "platform/api/game_keys.h"
 #include "platform/api/key_names.h"
 #include "script/argument_checks.h"
+#include "script/recorded_calls.h"
 #include "script/text_painting.h"
 
 // Like the host functions, every function here may raise a Lua error (a
@@ -33,7 +34,7 @@ struct ModuleState {
     // the counter any earlier would change the program for every game.
     bool opened;
     std::int64_t clockStart;
-    double secondsPerTick;
+    double ticksPerSecond;
 };
 
 ModuleState* StateOf(lua_State* L) {
@@ -114,10 +115,13 @@ int DrawText(lua_State* L) {
     return 1;
 }
 
-// The one place the module reads the clock: the frame clock's counter.
+// The one place the module reads the clock: the frame clock's counter. The
+// ticks are divided by the frequency, not multiplied by its inverse, so that
+// a recording keeps each reading as its whole count of ticks.
 int GetTime(lua_State* L) {
     const ModuleState& state = *StateOf(L);
-    lua_pushnumber(L, static_cast<double>(CounterNow() - state.clockStart) * state.secondsPerTick);
+    const double ticks = static_cast<double>(CounterNow() - state.clockStart);
+    lua_pushnumber(L, state.ticksPerSecond > 0.0 ? ticks / state.ticksPerSecond : 0.0);
     return 1;
 }
 
@@ -189,7 +193,7 @@ int OpenModule(lua_State* L) {
         LARGE_INTEGER frequency;
         frequency.QuadPart = 0;
         QueryPerformanceFrequency(&frequency);
-        state.secondsPerTick = frequency.QuadPart > 0 ? 1.0 / static_cast<double>(frequency.QuadPart) : 0.0;
+        state.ticksPerSecond = frequency.QuadPart > 0 ? static_cast<double>(frequency.QuadPart) : 0.0;
         state.clockStart = CounterNow();
         state.console->keys.wanted = true;
         ReportEveryKey();
@@ -204,6 +208,7 @@ int OpenModule(lua_State* L) {
         lua_pushcclosure(L, entry->func, 1);    // -1, +1 closure
         lua_setfield(L, -2, entry->name);       // -1
     }
+    RecordModuleClock(L);
     return 1;
 }
 
@@ -246,7 +251,7 @@ void InstallGridhostModule(lua_State* L, Console* console) {
             state->console = console;
             state->opened = false;
             state->clockStart = 0;
-            state->secondsPerTick = 0.0;
+            state->ticksPerSecond = 0.0;
             lua_pushcclosure(L, SearchAfterTheGames, 2);  // -2, +1 searcher
             lua_pushvalue(L, -3);  // +1 package: the library's searchers have it as environment
             lua_setfenv(L, -2);    // -1

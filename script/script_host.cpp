@@ -12,6 +12,7 @@
 #include "script/gridhost_module.h"
 #include "script/loaded_files.h"
 #include "script/module_paths.h"
+#include "script/recorded_calls.h"
 #include "script/script_environment.h"
 #if !defined(__EMSCRIPTEN__)
 #include "script/written_files.h"
@@ -31,7 +32,7 @@ int CollectGarbage(lua_State* L) {
 
 int PanicHandler(lua_State* L) {
     const char* text = lua_tostring(L, -1);
-    MessageBoxA(nullptr, text != nullptr ? text : "", "Lua panic!", MB_ICONERROR);
+    ShowScriptBox(L, text != nullptr ? text : "", "Lua panic!", MB_ICONERROR);
     return 0;
 }
 
@@ -63,6 +64,9 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
         NoteWrittenFiles(state);
     }
 #endif
+    if (options.tape != nullptr) {
+        InstallRunTape(state, options.tape, kStartFile);
+    }
     const int handler = Handler();
     const bool refused = options.noteLoads && RefuseUnlikeAFile(state, kStartFile);
     const int status = refused ? LUA_ERRFILE : luaL_loadfile(state, kStartFile);
@@ -117,7 +121,7 @@ void ScriptHost::ReportScriptError(const char* missing) {
         AddHints(state, missing);
     }
     const char* text = lua_tostring(state, -1);
-    MessageBoxA(nullptr, text != nullptr ? text : "", "Lua error!", MB_ICONWARNING);
+    ShowScriptBox(state, text != nullptr ? text : "", "Lua error!", MB_ICONWARNING);
     if (trace && text != nullptr) {
         OutputDebugStringA(text);
         OutputDebugStringA("\n");

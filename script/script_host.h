@@ -7,6 +7,10 @@
 struct lua_State;
 class Console;
 
+namespace recording {
+class RunTape;
+}
+
 // What the command line adds; none of it by default.
 struct ScriptOptions {
     // The traceback and hints below every error message, the same text
@@ -17,6 +21,9 @@ struct ScriptOptions {
     // The files the game writes in its folder are noted outside it, for
     // its packages to leave out (see script/written_files).
     bool noteWrites = false;
+    // The run is kept in, or played back from, this recording (see
+    // script/recorded_calls).
+    recording::RunTape* tape = nullptr;
 };
 
 class ScriptHost {

@@ -16,10 +16,10 @@ cd "$root"
 cmake --preset default -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
     gridhost_bench_script gridhost_bench_terminal gridhost_bench_wire gridhost_bench_latency \
-    gridhost_bench_reload gridhost_bench_pace gridhost_bench_instructions >&2
+    gridhost_bench_reload gridhost_bench_pace gridhost_bench_recording gridhost_bench_instructions >&2
 out="$build/bench/results"
 mkdir -p "$out"
-for name in script terminal wire latency reload pace; do
+for name in script terminal wire latency reload pace recording; do
     echo "== gridhost_bench_$name" >&2
     "$build/bench/gridhost_bench_$name" --benchmark_color=false \
         --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \

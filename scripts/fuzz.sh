@@ -6,16 +6,17 @@
 #   sh scripts/fuzz.sh                 # every target, 60 seconds each
 #   sh scripts/fuzz.sh 3600 renderer   # one target for an hour
 #
-# Targets: host_functions, console_input, input_decoder, renderer. New inputs are kept in
-# build-fuzz/corpus/<target>; with GRIDHOST_FUZZ_MERGE=1 the ones that add
-# coverage are merged back into tests/fuzz/corpus/<target>. A failing input
-# is left in build-fuzz/artifacts/ and the script fails.
+# Targets: host_functions, console_input, input_decoder, renderer,
+# recording_reader. New inputs are kept in build-fuzz/corpus/<target>; with
+# GRIDHOST_FUZZ_MERGE=1 the ones that add coverage are merged back into
+# tests/fuzz/corpus/<target>. A failing input is left in
+# build-fuzz/artifacts/ and the script fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-host_functions console_input input_decoder renderer}"
+targets="${*:-host_functions console_input input_decoder renderer recording_reader}"
 
 sh "$root/scripts/setup-debian.sh" build tests sanitizers
 cd "$root"

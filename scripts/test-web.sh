@@ -27,6 +27,15 @@ pack --trace "$root/tests/web/games/debug_then_error" "$work/sites/debug_then_er
 # the one that waits (--low-power).
 pack "$root/bench/web/rates" "$work/sites/rates"
 pack --low-power "$root/bench/web/rates" "$work/sites/rates_low_power"
+# The traveller of tests/record, beside the recordings made of it on each
+# platform (and, after the Wine stage, the one made there just now); and a
+# site of it that plays one of them when opened.
+pack "$root/tests/record/traveller" "$work/sites/traveller"
+cp "$root"/tests/record/recordings/*.rec "$work/sites/traveller/"
+if [ -f "$root/build-windows/recordings/windows.rec" ]; then
+    cp "$root/build-windows/recordings/windows.rec" "$work/sites/traveller/windows-fresh.rec"
+fi
+pack --attract "$root/tests/record/recordings/posix.rec" "$root/tests/record/traveller" "$work/sites/traveller-attract"
 # The keys probe and the string library's suite, shared with the other
 # platforms' tests.
 pack "$root/tests/support/games/keys" "$work/sites/keys"
@@ -34,4 +43,20 @@ mkdir -p "$work/games/strings"
 cp "$root/tests/script/string_library.lua" "$work/games/strings/FilesToLoad.lua"
 pack "$work/games/strings" "$work/sites/strings"
 serve_sites "$work/sites"
-node "$root/tests/web/browser_test.mjs" "$base" "$work/sites"
+status=0
+node "$root/tests/web/browser_test.mjs" "$base" "$work/sites" || status=$?
+# The run the page kept plays back the same on POSIX, and the GIF the page
+# made of it is the one made here; with GRIDHOST_REMAKE_RECORDINGS=1 it
+# becomes tests/record/recordings/web.rec.
+kept="$work/sites/traveller/web-fresh.rec"
+if [ -f "$kept" ]; then
+    cp -R "$root/tests/record/traveller" "$work/traveller"
+    (cd "$work/traveller" && "$gridhost" --replay "$kept" --headless --check </dev/null &&
+        "$gridhost" --replay ../sites/traveller/web-running.rec --headless --gif ../web-running.gif </dev/null &&
+        cmp ../web-running.gif ../sites/traveller/web-running.gif) ||
+        { echo "browser stage: the recording kept in the page does not replay on POSIX as it did there" >&2; status=1; }
+    if [ "${GRIDHOST_REMAKE_RECORDINGS:-0}" = 1 ]; then
+        cp "$kept" "$root/tests/record/recordings/web.rec"
+    fi
+fi
+exit $status

@@ -47,6 +47,9 @@ mkdir -p "$run/scenarios/keys"
 cp "$root/tests/support/games/keys/FilesToLoad.lua" "$run/scenarios/keys/FilesToLoad.lua"
 mkdir -p "$run/scenarios/strings"
 cp "$root/tests/script/string_library.lua" "$run/scenarios/strings/FilesToLoad.lua"
+# The traveller, and its recordings made on the other platforms.
+cp -R "$root/tests/record/traveller" "$run/scenarios/traveller"
+cp -R "$root/tests/record/recordings" "$run/recordings"
 (cd "$run/package" && python3 -m zipfile -e "$root/dist/gridhost-windows-x86_64.zip" .)
 package="$run/package/gridhost-windows-x86_64"
 
@@ -81,5 +84,26 @@ status=0
     "$(windows_path "$run/game/minesweeper-windows-x86_64/minesweeper/gridhost.exe")" "$@" </dev/null ||
     status=$?
 "$wineserver" -k 2>/dev/null || true
+
+# The traveller recorded here plays back the same on POSIX (where the
+# normal build has the program), and is kept for the browser stage; with
+# GRIDHOST_REMAKE_RECORDINGS=1 it becomes tests/record/recordings/windows.rec.
+if [ -f "$run/windows.rec" ]; then
+    mkdir -p "$build/recordings"
+    cp "$run/windows.rec" "$build/recordings/windows.rec"
+    if [ -x "$root/build/gridhost" ]; then
+        (cd "$run/scenarios/traveller" && "$root/build/gridhost" --replay "$run/windows.rec" --headless --check \
+            --gif "$run/posix.gif" --png "$run/posix.png" --cast "$run/posix.cast" </dev/null) ||
+            { echo "wine stage: the recording made under Wine does not replay on POSIX" >&2; status=1; }
+        # Its pictures, the same bytes on both.
+        for picture in gif png cast; do
+            cmp "$run/windows.$picture" "$run/posix.$picture" ||
+                { echo "wine stage: the $picture made under Wine differs from the one made here" >&2; status=1; }
+        done
+    fi
+    if [ "${GRIDHOST_REMAKE_RECORDINGS:-0}" = 1 ]; then
+        cp "$run/windows.rec" "$root/tests/record/recordings/windows.rec"
+    fi
+fi
 echo "wine stage: $(($(date +%s) - start)) s"
 exit $status

@@ -10,6 +10,7 @@
 
 #include "platform/api/console_api.h"
 #include "platform/api/console_wait.h"
+#include "platform/api/screenless.h"
 #include "platform/web/page_link.h"
 #include "platform/web/web_counter.h"
 #include "platform/stand_in/console_stand_in.h"
@@ -157,3 +158,7 @@ bool WaitForConsoleInput(std::int64_t deadline) {
         emscripten_futex_wait(&input.written, written, left);
     }
 }
+
+// The page shows what the Console presents; a run that presents nothing
+// leaves it blank.
+void RunScreenless() {}

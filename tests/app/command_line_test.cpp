@@ -73,6 +73,13 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
         {{"one", "two"}, "more than one game folder: 'one' and 'two'"},
         {{""}, "an empty game folder name"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--gif="}, "--gif needs a file name"},
+        {{"--record", "a", "--replay", "b"}, "--record and --replay do not go together: record a new run, or play one back"},
+        {{"--watch", "--record", "a"}, "--watch does not go with --record or --replay"},
+        {{"--check", "mygame"}, "--check plays a recording back: it needs --replay FILE"},
+        {{"--headless", "--record", "a"}, "--headless plays a recording back: it needs --replay FILE"},
+        {{"--png", "last.png"}, "pictures are made of a recorded run: --gif, --png and --cast need --record FILE or --replay FILE"},
         {{"--pack"}, "--pack needs a word after it"},
         {{"--pack", "linux", "g"}, "--pack makes 'web' or 'windows', not 'linux'"},
         {{"--pack", "web"}, "--pack needs the game's folder"},
@@ -83,12 +90,43 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
         {{"--templates", "t", "g"}, "--templates goes with --pack"},
         {{"--pack", "windows", "--low-power", "g"}, "--low-power goes with --pack web, or with a game run"},
         {{"g", "out"}, "more than one game folder: 'g' and 'out'"},
+        {{"--pack", "windows", "--attract", "run.rec", "g"}, "--attract goes with --pack web"},
+        {{"--pack", "web", "--record", "run.rec", "g"}, "--pack makes a package; --record and --replay run the game: not both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mistake);
         const CommandLine parsed = Parse(c.words);
         EXPECT_EQ(parsed.action, Action::Mistake);
         EXPECT_EQ(parsed.mistake, c.mistake);
+    }
+}
+
+TEST(CommandLine, RecordingsAndPicturesNameTheirFiles) {
+    struct Case {
+        std::vector<const char*> words;
+        RecordingOptions wanted;
+        const char* gameDir;
+    };
+    const Case cases[] = {
+        {{"--record", "run.rec", "mygame"}, {"run.rec", "", false, false, "", "", ""}, "mygame"},
+        {{"mygame", "--replay=run.rec", "--headless", "--check"}, {"", "run.rec", true, true, "", "", ""}, "mygame"},
+        // The name after the option is its file, whatever it looks like.
+        {{"--replay", "--odd", "--gif", "a.gif", "--png=b.png", "--cast", "c.cast"},
+         {"", "--odd", false, false, "a.gif", "b.png", "c.cast"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        const CommandLine parsed = Parse(c.words);
+        ASSERT_EQ(parsed.action, Action::Run) << parsed.mistake;
+        const RecordingOptions& got = parsed.recording;
+        EXPECT_EQ(got.record, c.wanted.record);
+        EXPECT_EQ(got.replay, c.wanted.replay);
+        EXPECT_EQ(got.headless, c.wanted.headless);
+        EXPECT_EQ(got.check, c.wanted.check);
+        EXPECT_EQ(got.gif, c.wanted.gif);
+        EXPECT_EQ(got.png, c.wanted.png);
+        EXPECT_EQ(got.cast, c.wanted.cast);
+        EXPECT_EQ(parsed.gameDir, c.gameDir);
     }
 }
 
@@ -101,14 +139,18 @@ TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
         bool zip;
         bool trace;
         const char* templates;
+        const char* attract;
         bool lowPower = false;
     };
     const Case cases[] = {
-        {{"--pack", "web", "g"}, "web", "g", "", false, false, ""},
-        {{"--pack", "web", "--low-power", "g"}, "web", "g", "", false, false, "", true},
-        {{"--pack", "windows", "g", "out.zip"}, "windows", "g", "out.zip", false, false, ""},
-        {{"g", "site", "--pack", "web", "--zip", "--trace"}, "web", "g", "site", true, true, ""},
-        {{"--templates", "t", "--pack", "web", "--", "-g"}, "web", "-g", "", false, false, "t"},
+        {{"--pack", "web", "g"}, "web", "g", "", false, false, "", ""},
+        {{"--pack", "web", "--low-power", "g"}, "web", "g", "", false, false, "", "", true},
+        {{"--pack", "windows", "g", "out.zip"}, "windows", "g", "out.zip", false, false, "", ""},
+        {{"g", "site", "--pack", "web", "--zip", "--trace"}, "web", "g", "site", true, true, "", ""},
+        {{"--templates", "t", "--pack", "web", "--", "-g"}, "web", "-g", "", false, false, "t", ""},
+        {{"--pack", "web", "--attract", "run.rec", "g"}, "web", "g", "", false, false, "", "run.rec"},
+        {{"--pack", "web", "--attract", "run.rec", "--low-power", "--trace", "g"}, "web", "g", "", false, true, "",
+         "run.rec", true},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = Parse(c.words);
@@ -121,6 +163,7 @@ TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
         EXPECT_EQ(parsed.trace, c.trace);
         EXPECT_EQ(parsed.templates, c.templates);
         EXPECT_EQ(parsed.lowPower, c.lowPower);
+        EXPECT_EQ(parsed.attract, c.attract);
     }
 }
 
@@ -128,7 +171,8 @@ TEST(CommandLine, TheUsageNamesTheOptionsAndTheGuide) {
     const std::string usage = UsageText("/where/the/guide.md");
     EXPECT_EQ(usage.rfind("Usage: gridhost [OPTIONS] [GAME_DIR]\n", 0), 0u) << usage;
     for (const char* option : {"--watch", "--trace", "--low-power", "-h, --help", "--version", "--pack web",
-                               "--pack windows", "--templates DIR"}) {
+                               "--pack windows", "--templates DIR", "--attract FILE", "--record FILE",
+                               "--replay FILE", "--headless", "--check", "--gif FILE", "--png FILE", "--cast FILE"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("FilesToLoad.lua"), std::string::npos);

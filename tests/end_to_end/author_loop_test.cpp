@@ -69,7 +69,8 @@ TEST(AuthorLoopTest, TheCommandLineIsAnsweredWithoutTouchingTheTerminal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         {
-            TmuxPane pane(scratch.Path(), GridhostProgram() + " " + c.arguments + c.redirect, 90, 30);
+            // Rows enough for the whole usage.
+            TmuxPane pane(scratch.Path(), GridhostProgram() + " " + c.arguments + c.redirect, 90, 50);
             ASSERT_TRUE(pane.WaitForExit());
             EXPECT_EQ(pane.ExitStatus(), c.status);
             const std::string screen = pane.Capture();

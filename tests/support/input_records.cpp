@@ -18,6 +18,13 @@ INPUT_RECORD KeyRecord(WORD virtualKey, bool down) {
     return record;
 }
 
+INPUT_RECORD TypingKeyRecord(WORD virtualKey, bool down, WCHAR character, DWORD state) {
+    INPUT_RECORD record = KeyRecord(virtualKey, down);
+    record.Event.KeyEvent.uChar.UnicodeChar = down ? character : 0;
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
 INPUT_RECORD MouseRecord(SHORT x, SHORT y, DWORD buttons, DWORD flags) {
     INPUT_RECORD record{};
     record.EventType = MOUSE_EVENT;

@@ -10,6 +10,7 @@
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"
 #include "platform/api/message_box.h"
+#include "platform/api/screenless.h"
 
 namespace {
 
@@ -143,3 +144,5 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return IDOK;
 }
+
+void RunScreenless() {}

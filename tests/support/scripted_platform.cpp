@@ -13,6 +13,7 @@
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"
 #include "platform/api/message_box.h"
+#include "platform/api/screenless.h"
 #include "platform/api/module_file_name.h"
 #include "tests/support/input_records.h"
 
@@ -208,4 +209,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     }
     Recorded().boxes.push_back({caption, text, type});
     return IDOK;
+}
+
+void RunScreenless() {
+    Recorded().calls.push_back("RunScreenless");
 }

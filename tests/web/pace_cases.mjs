@@ -49,7 +49,9 @@ for (const site of ["rates", "rates_low_power"]) {
 Case("low power: a site packed with --low-power plays, a tap seen once", async (browser) => {
   const page = await OpenGame(browser, "rates_low_power");
   await WaitPicture(page);
-  Same(await page.Evaluate("Module.arguments"), ["--low-power"], "the program's arguments");
+  // The page keeps the run as it goes, with the loop that waits.
+  Same(await page.Evaluate("Module.arguments"), ["--low-power", "--record", "/gridhost-recordings/run.rec"],
+    "the program's arguments");
   const marker = async () => (await page.Rows())[1].endsWith("#");
   Same(await marker(), false, "the marker before Enter");
   await Tap(page, "Enter");

@@ -12,7 +12,7 @@ import {
 const SAVES_START = "note=none packaged=from the package log=none";
 
 // What the storage of the saves page holds, read beside the page.
-function Stored(page) {
+export function Stored(page) {
   return page.Evaluate(`new Promise((resolve, reject) => {
     const path = location.pathname;
     const request = indexedDB.open("gridhost " + path.slice(0, path.lastIndexOf("/") + 1));
@@ -26,7 +26,7 @@ function Stored(page) {
   })`);
 }
 
-const WaitStored = (page) => page.WaitFor("gridhostPage.saves.idle", "every change to be stored");
+export const WaitStored = (page) => page.WaitFor("gridhostPage.saves.idle", "every change to be stored");
 
 async function Click(page, selector, button = "left") {
   const point = await page.Evaluate(`(() => { const b = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
@@ -49,7 +49,7 @@ async function ForgetSaves(page) {
 }
 
 // A saves page with nothing stored from an earlier case.
-async function OpenSaves(browser) {
+export async function OpenSaves(browser) {
   const page = await OpenGame(browser, "saves");
   await ForgetSaves(page);
   await WaitFirstRow(page, SAVES_START);

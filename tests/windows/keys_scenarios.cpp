@@ -14,13 +14,8 @@ namespace {
 
 using namespace records;
 
-// A key going down or up as the console reports it: with the character it
-// types (0 for none) and the modifiers' state.
 INPUT_RECORD Key(WORD virtualKey, bool down, WCHAR character = 0, DWORD state = 0) {
-    INPUT_RECORD record = KeyRecord(virtualKey, down);
-    record.Event.KeyEvent.uChar.UnicodeChar = down ? character : 0;
-    record.Event.KeyEvent.dwControlKeyState = state;
-    return record;
+    return TypingKeyRecord(virtualKey, down, character, state);
 }
 
 // A keyboard's tap: down, then up, the arrows marked as the keys beside the

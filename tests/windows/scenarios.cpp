@@ -4,6 +4,7 @@
 #include "tests/windows/console_scenarios.h"
 #include "tests/windows/keys_scenarios.h"
 #include "tests/windows/package_scenarios.h"
+#include "tests/windows/recording_scenarios.h"
 #include "tests/windows/script_scenarios.h"
 
 const Scenario kScenarios[] = {
@@ -25,5 +26,6 @@ const Scenario kScenarios[] = {
     {"command_line", CommandLineAnswers},
     {"folder_argument", FolderArgument},
     {"watch", Watch},
+    {"recordings", Recordings},
     {nullptr, nullptr},
 };

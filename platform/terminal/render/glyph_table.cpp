@@ -1,8 +1,10 @@
 #include "platform/terminal/render/glyph_table.h"
 
+#if !defined(_WIN32)
 #include <clocale>
 #include <cwchar>
 #include <locale.h>
+#endif
 
 namespace {
 
@@ -20,6 +22,13 @@ const std::uint16_t kDisputedWidth[] = {
 }  // namespace
 
 GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
+#if defined(_WIN32)
+    // Windows has no such tables: there the renderer writes only the
+    // asciicast of a recording, whose cells are all code page 437's.
+    for (std::uint8_t& eight : oneColumn) {
+        eight = 0xFF;
+    }
+#else
     // The widths come from the C library's Unicode tables, read under a
     // UTF-8 locale of this thread only: the process's locale, which the
     // scripts see, is left alone.
@@ -37,6 +46,7 @@ GlyphTable::GlyphTable() : oneColumn(0x10000 / 8, 0) {
         uselocale(previous);
         freelocale(utf8);
     }
+#endif
     for (const std::uint16_t unit : kDisputedWidth) {
         oneColumn[unit / 8] &= static_cast<std::uint8_t>(~(1u << (unit % 8)));
     }

@@ -14,6 +14,7 @@
 #include "platform/stand_in/console_stand_in.h"
 #include "platform/api/message_box.h"
 #include "platform/api/screen_hold.h"
+#include "platform/api/screenless.h"
 #include "platform/terminal/session/terminal_session.h"
 
 namespace {
@@ -148,6 +149,10 @@ void OutputDebugStringA(const char* text) {
 
 void HoldScreen(bool hold) {
     StartedSession().Hold(hold);
+}
+
+void RunScreenless() {
+    session.StartWithoutTerminal();
 }
 
 void ReportEveryKey() {

@@ -94,6 +94,13 @@ void TerminalSession::Start(void (*atExit)()) {
     std::atexit(atExit);
 }
 
+void TerminalSession::StartWithoutTerminal() {
+    if (mode == Mode::Unstarted) {
+        mode = Mode::Detached;
+        OpenStandardDescriptors();
+    }
+}
+
 void TerminalSession::SetInputMode(bool processed) {
     // A Console after another (a game run again) finds the terminal set
     // up and its answers in: nothing to ask again.

@@ -30,6 +30,9 @@ public:
     // Looks at the terminal once; later calls do nothing. `atExit` is
     // registered to run Finish when the process exits.
     void Start(void (*atExit)());
+    // Starts without a terminal, whatever there is, and without a word:
+    // the session of a run that shows nothing.
+    void StartWithoutTerminal();
     // Raw input, keeping the signal keys when `processed`; then asks the
     // terminal what it supports, without waiting for the answers.
     void SetInputMode(bool processed);

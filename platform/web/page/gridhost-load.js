@@ -10,14 +10,20 @@ var GridhostLoad = (function () {
   const game = window.GridhostGame || { directory: "/", name: "gridhost" };
   let Release = null;
   const released = new Promise((resolve) => { Release = resolve; });
+  // What the program says on standard error: a replay's verdict.
+  const said = [];
 
-  // What the program reads as it starts; the page adds the rest.
+  // What the program reads as it starts; the page adds the rest (the
+  // arguments of a run kept or replayed among them, before Ready).
   window.Module = {
     // A site packed with --trace or --low-power runs the game as those
     // options do.
     arguments: [...(game.trace ? ["--trace"] : []), ...(game.lowPower ? ["--low-power"] : [])],
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      said.push(text);
+    },
     // Standard input is empty: the page has no terminal to read from.
     stdin: () => null,
     preRun: [() => {
@@ -52,6 +58,7 @@ var GridhostLoad = (function () {
 
   return {
     game: game,
+    said: said,
     // Loads the program, if that has not begun; resolves once it has run.
     Start: Start,
     // The program may start once `ready` resolves.

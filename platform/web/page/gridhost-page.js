@@ -26,6 +26,7 @@
     savesNotice.textContent = text;
     savesNotice.hidden = false;
   });
+  const recordings = new GridhostRecordings(window.location.search, game);
   const decoder = new TextDecoder("utf-8");
   const MAX_DEBUG_LINES = 1000;
   let pendingDebug = "";
@@ -148,11 +149,13 @@
   function Ended(exitStatus) {
     saves.Flush();
     screen.FollowPicture();
+    recordings.ended = true;
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
     const again = document.getElementById("again");
     again.hidden = false;
     again.focus();
+    recordings.Ended();
   }
   document.getElementById("again").addEventListener("click", () => window.location.reload());
 
@@ -184,7 +187,9 @@
     gameData = null;
   }
 
-  // gridhost-load.js began the program's Module; here is the rest.
+  // gridhost-load.js began the program's Module; here is the rest. The
+  // run is kept, or a recording played (gridhost-recordings.js).
+  Module.arguments.push(...recordings.arguments);
   Object.assign(window.Module, {
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
@@ -199,7 +204,16 @@
     // The game's files exist only once the runtime is up.
     onRuntimeInitialized: function () {
       PlaceGameFiles(Module.FS);
-      saves.Restore(Module.FS);
+      if (recordings.replay) {
+        // A replay plays on the files its run began with and stores none of
+        // what it writes: the visitor's saves are theirs.
+        saves.Restore(Module.FS, recordings.StartingSaves(), false);
+      } else {
+        saves.Restore(Module.FS);
+        // Those a GIF of the run made in a hidden page of this one starts from.
+        window.gridhostKeptSaves = saves.started;
+      }
+      recordings.Prepare(Module.FS, Module._gridhost_recording());
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
       input.Attach(Module.HEAP32, Module._gridhost_input());
@@ -228,6 +242,8 @@
     get everyKey() { return input.everyKey; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
+    get said() { return GridhostLoad.said; },
+    get kept() { return recordings.Kept(Module.FS); },
     get isolation() {
       if (!window.crossOriginIsolated) return "none";
       return navigator.serviceWorker && navigator.serviceWorker.controller ? "service worker" : "headers";
@@ -236,9 +252,9 @@
 
   GridhostIsolated(SetStatus)
     .then(() => {
-      // The files saved in this browser and the game's own, read while
-      // the program loads.
-      GridhostLoad.Ready(Promise.all([saves.Load(), FetchGameData()]));
+      // The files saved in this browser (none for a replay), the game's own
+      // and the recording asked for, read while the program loads.
+      GridhostLoad.Ready(Promise.all([recordings.replay ? null : saves.Load(), FetchGameData(), recordings.Load()]));
       return GridhostLoad.Start();
     })
     .catch((error) => SetStatus("failed", error.message));

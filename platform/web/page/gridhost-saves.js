@@ -58,6 +58,7 @@ var GridhostSaves = (function () {
     this.Notice = Notice;
     this.database = null;
     this.stored = new Map();     // what the storage held at start
+    this.started = new Map();    // what was put over the packaged files
     this.packaged = new Set();   // paths in the folder that came with the package
     this.dirty = new Set();      // paths changed since they were last stored
     this.firstChange = 0;        // when the oldest of those changed
@@ -126,12 +127,15 @@ var GridhostSaves = (function () {
     return found;
   };
 
-  // Puts what was stored over the packaged files, then watches the folder.
-  // Called once the package is in place and before the start file runs.
-  Saves.prototype.Restore = function (FS) {
+  // Puts what was stored (or `records` in its place) over the packaged
+  // files, then, unless `keep` is false, watches the folder to store what
+  // changes. Called once the package is in place and before the start file
+  // runs. What was put there stays in `started`.
+  Saves.prototype.Restore = function (FS, records = this.stored, keep = true) {
     this.FS = FS;
+    this.started = new Map(records);
     for (const path of this.Files(FS, this.directory, [])) this.packaged.add(this.Key(path));
-    for (const [key, record] of this.stored) {
+    for (const [key, record] of this.started) {
       // Only a key as Key() makes it, a path inside the folder: the storage
       // is the site's, and any page of the site may write it.
       if (typeof key !== "string" || this.Key(this.Path(key)) !== key) {
@@ -151,7 +155,7 @@ var GridhostSaves = (function () {
       }
     }
     this.stored.clear();
-    this.Watch(FS);
+    if (keep) this.Watch(FS);
   };
 
   Saves.prototype.Watch = function (FS) {
