@@ -92,4 +92,59 @@ TEST(KeyRelayTest, EachReadOfTheTerminalIsARunAtItsTime) {
     close(terminal[1]);
 }
 
+// A session reads far more often than the relay keeps reads: the latest
+// reads are still known by their times, and those written over are told
+// as not known rather than given another read's time.
+TEST(KeyRelayTest, ReadsWrittenOverAreNotKnownAndTheLatestStillAre) {
+    EmergencyRestore restore;
+    restore.needed.store(1);
+    TerminalSignals signals(restore);
+    int terminal[2];
+    ASSERT_EQ(pipe(terminal), 0);
+    {
+        KeyRelay relay(terminal[0], -1, restore);
+        ASSERT_GE(relay.ReadFd(), 0);
+        // One byte a read, each out before the next goes in: many more
+        // reads than the relay keeps.
+        const std::size_t kReads = 600;
+        std::vector<std::int64_t> sent;
+        std::vector<std::int64_t> out;
+        for (std::size_t i = 0; i < kReads; ++i) {
+            sent.push_back(MonotonicNanoseconds());
+            ASSERT_EQ(write(terminal[1], "a", 1), 1);
+            ASSERT_EQ(ReadOut(relay.ReadFd(), 1), "a") << "read " << i;
+            out.push_back(MonotonicNanoseconds());
+        }
+        // The last bytes, as a poll reads them: one run each, at its read.
+        const std::uint64_t from = kReads - 5;
+        std::vector<ArrivalRun> latest;
+        relay.Arrivals(from, 5, latest);
+        ASSERT_EQ(latest.size(), 5u);
+        for (std::size_t i = 0; i < latest.size(); ++i) {
+            EXPECT_EQ(latest[i].end, i + 1);
+            EXPECT_GE(latest[i].ns, sent[from + i]);
+            EXPECT_LE(latest[i].ns, out[from + i]);
+        }
+        // From the first byte on: what is written over is not known, and
+        // the rest runs as it came, the last at its own read.
+        std::vector<ArrivalRun> whole;
+        relay.Arrivals(0, kReads, whole);
+        ASSERT_GE(whole.size(), 2u);
+        EXPECT_EQ(whole.front().ns, -1);
+        EXPECT_GT(whole.front().end, 0u);
+        EXPECT_LT(whole.front().end, kReads - 5);
+        EXPECT_EQ(whole.back().end, kReads);
+        EXPECT_GE(whole.back().ns, sent.back());
+        EXPECT_LE(whole.back().ns, out.back());
+        for (std::size_t i = 1; i < whole.size(); ++i) {
+            const std::size_t byte = whole[i].end - 1;
+            EXPECT_EQ(whole[i].end, whole[i - 1].end + 1) << "one byte a read";
+            EXPECT_GE(whole[i].ns, sent[byte]);
+            EXPECT_LE(whole[i].ns, out[byte]);
+        }
+    }
+    close(terminal[0]);
+    close(terminal[1]);
+}
+
 }  // namespace
