@@ -258,7 +258,7 @@ void TerminalSession::Display(StandInBuffer* picture) {
     Draw(picture->cells.data(), picture->width, picture->height);
 }
 
-void TerminalSession::Changed(StandInBuffer* picture) {
+void TerminalSession::RedrawIfShown(StandInBuffer* picture) {
     if (mode == Mode::Attached && terminal->Entered() && picture == displayed) {
         HandleSignals();
         Draw(picture->cells.data(), picture->width, picture->height);
