@@ -180,28 +180,44 @@ TEST(RendererTest, RunsOfBlanksAreErasedUnlessReversedOrUnderlined) {
     }
 }
 
-TEST(TerminalTraitsTest, BackgroundColourEraseIsAssumedExceptUnderGnuScreen) {
+TEST(TerminalTraitsTest, BackgroundColourEraseIsTerminfosButInsideTheMultiplexers) {
+    constexpr TerminfoFlag kSet = TerminfoFlag::Set;
+    constexpr TerminfoFlag kUnset = TerminfoFlag::Unset;
+    constexpr TerminfoFlag kNone = TerminfoFlag::Unknown;
+    const char* const kTmux = "/tmp/tmux-0/default,1,0";
+    const char* const kSty = "1234.pts-0.host";
     struct Case {
         const char* term;
         const char* sty;
         const char* tmux;
+        TerminfoFlag entry;
         bool expected;
     };
     const Case cases[] = {
-        {"xterm-256color", nullptr, nullptr, true},
-        {"tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
-        // tmux under an older TERM of the screen family erases as it should.
-        {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
-        {"screen", nullptr, nullptr, false},
-        {"screen.xterm-256color", nullptr, nullptr, false},
-        // Inside GNU screen whatever TERM says.
-        {"xterm", "1234.pts-0.host", nullptr, false},
-        {nullptr, nullptr, nullptr, true},
-        {"screen", "", "", false},
+        // The entry says.
+        {"xterm-256color", nullptr, nullptr, kSet, true},
+        {"vt100", "", "", kUnset, false},
+        {"screen-256color-bce", nullptr, nullptr, kSet, true},
+        // tmux and kitty erase as they should, though their entries lack bce.
+        {"tmux-256color", nullptr, kTmux, kUnset, true},
+        {"screen-256color", nullptr, kTmux, kUnset, true},
+        {"xterm-kitty", nullptr, nullptr, kUnset, true},
+        // Inside GNU screen only its own entry with bce, whatever TERM says.
+        {"screen", kSty, nullptr, kUnset, false},
+        {"screen-bce", kSty, nullptr, kSet, true},
+        {"xterm", kSty, nullptr, kSet, false},
+        {"screen", kSty, kTmux, kUnset, false},
+        // No entry: guessed from TERM.
+        {"screen.xterm-256color", nullptr, nullptr, kNone, false},
+        {"screen", "", "", kNone, false},
+        {"xterm", nullptr, nullptr, kNone, true},
+        {nullptr, nullptr, nullptr, kNone, true},
+        {"xterm", kSty, nullptr, kNone, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ErasesInBackground(c.term, c.sty, c.tmux), c.expected)
-            << (c.term ? c.term : "(no TERM)") << " STY=" << (c.sty ? c.sty : "") << " TMUX=" << (c.tmux ? c.tmux : "");
+        EXPECT_EQ(ErasesInBackground(c.term, c.sty, c.tmux, c.entry), c.expected)
+            << (c.term ? c.term : "(no TERM)") << " STY=" << (c.sty ? c.sty : "") << " TMUX=" << (c.tmux ? c.tmux : "")
+            << " entry " << static_cast<int>(c.entry);
     }
 }
 
