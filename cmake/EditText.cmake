@@ -1,4 +1,4 @@
-# Included by the cmake -P scripts that edit pristine Lua source: edit(FROM TO)
+# Included by the cmake -P script that configures Lua's luaconf.h: edit(FROM TO)
 # replaces FROM with TO in the variable `text`, and stops the build when FROM
 # is missing, so a different Lua release fails loudly instead of building
 # unedited. `edited_file` names the file in that message.

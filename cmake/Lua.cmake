@@ -1,7 +1,7 @@
 # Lua 5.1.5, built from the pristine upstream tarball of Debian's source
 # package lua5.1. Nothing of Lua is kept in our tree: the tarball is checked,
 # extracted into the build tree, its luaconf.h is edited there and two
-# small patches are applied to lstrlib.c and lauxlib.c.
+# small patches (cmake/lua-patches/) are applied to lstrlib.c and lauxlib.c.
 #
 # The one place that names the release and its tarball's sha256:
 # scripts/fetch-lua-source.sh is handed them from here.
@@ -71,20 +71,29 @@ if(NOT _luaconf_result EQUAL 0)
 endif()
 file(COPY_FILE "${_luaconf}.new" "${_luaconf}" ONLY_IF_DIFFERENT)
 
-# Two small changes that later Lua releases made, patched into the checked
-# source the same way (see PatchLua.cmake): the pattern matcher's recursion
-# is bounded, and files may start with a UTF-8 byte order mark.
-foreach(_patched lstrlib.c lauxlib.c)
-    set(_source "${_lua_root}/src/${_patched}")
+# Two small changes that later Lua releases made, carried as Debian carries
+# its own: unified diffs in cmake/lua-patches/, applied with patch(1) to the
+# checked source. The pattern matcher's recursion is bounded, and files may
+# start with a UTF-8 byte order mark. No fuzz is allowed, so a different Lua
+# release fails loudly instead of building unpatched; the pristine file stays
+# beside the patched one, which is rewritten only when it changes.
+find_program(GRIDHOST_PATCH patch REQUIRED)
+foreach(_patched lstrlib.c:lstrlib-match-depth lauxlib.c:lauxlib-byte-order-mark)
+    string(REPLACE ":" ";" _patched "${_patched}")
+    list(GET _patched 0 _file)
+    list(GET _patched 1 _patch)
+    set(_source "${_lua_root}/src/${_file}")
+    set(_patch "${CMAKE_SOURCE_DIR}/cmake/lua-patches/${_patch}.patch")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_patch}")
     if(NOT EXISTS "${_source}.orig")
         file(RENAME "${_source}" "${_source}.orig")
     endif()
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -DINPUT=${_source}.orig -DOUTPUT=${_source}.new -DFILE=${_patched}
-                -P "${CMAKE_CURRENT_LIST_DIR}/PatchLua.cmake"
+        COMMAND "${GRIDHOST_PATCH}" --batch --quiet --fuzz=0 --reject-file=- --output=${_source}.new
+                "${_source}.orig" "${_patch}"
         RESULT_VARIABLE _patch_result)
     if(NOT _patch_result EQUAL 0)
-        message(FATAL_ERROR "${_patched} could not be patched")
+        message(FATAL_ERROR "${_file} could not be patched with ${_patch}")
     endif()
     file(COPY_FILE "${_source}.new" "${_source}" ONLY_IF_DIFFERENT)
 endforeach()

@@ -35,7 +35,9 @@ public:
     // Takes the waiting console input events into the input fields, up to
     // the first that would undo a change made in the same poll.
     void PollInput();
-    // Shows `back`, then exchanges `back` and `front`.
+    // Shows `back`, then exchanges `back` and `front`. Writing `back`'s
+    // cells draws nothing (it is not the buffer on show); making it the
+    // active screen buffer is what renders the frame, whole.
     void Present();
 
     std::int32_t rows;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "script/protected_call.h"
+
 // Nothing here holds an object with a destructor: every Lua call may raise.
 
 namespace {
@@ -111,9 +113,8 @@ void InstallErrorTrace(lua_State* L) {
     lua_pop(L, 1);                                       // -1
 }
 
-int PushMessageHandler(lua_State* L) {
+void PushMessageHandler(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kHandlerKey);
-    return lua_gettop(L);
 }
 
 void AddHints(lua_State* L, const char* missing) {
@@ -126,7 +127,7 @@ void AddHints(lua_State* L, const char* missing) {
     lua_getfield(L, LUA_REGISTRYINDEX, kHintsKey);                 // +1 WithHints
     lua_pushvalue(L, -2);                                          // +1 message
     lua_pushlightuserdata(L, const_cast<char*>(missing));          // +1
-    if (lua_pcall(L, 2, 1, 0) == 0) {                              // -3, +1 result or error
+    if (ProtectedCall(L, 2, 1, OnError::Message) == 0) {            // -3, +1 result or error
         lua_replace(L, -2);                                        // -1 the message, now with hints
     } else {
         lua_pop(L, 1);  // -1: no room for hints; the message as it was

@@ -10,9 +10,9 @@ struct lua_State;
 // protected call.
 void InstallErrorTrace(lua_State* L);
 
-// Pushes the message handler that adds the traceback to an error; returns
-// its stack index, for lua_pcall. Needs InstallErrorTrace first.
-int PushMessageHandler(lua_State* L);
+// Pushes the message handler that adds the traceback to an error (for
+// ProtectedCall, script/protected_call.h). Needs InstallErrorTrace first.
+void PushMessageHandler(lua_State* L);
 
 // Adds to the error text at the top of the stack the hints that fit it:
 // `missing` names the global function that was nil when called (null if

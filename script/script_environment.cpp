@@ -9,6 +9,7 @@
 #include "platform/api/grid_size.h"
 #include "script/argument_checks.h"
 #include "script/code_page_437.h"
+#include "script/protected_call.h"
 
 // Every host function may raise a Lua error (a longjmp) at its argument
 // checks and in LoadFile, so none of them holds an object that needs
@@ -24,7 +25,7 @@ int LoadFile(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
     int status = luaL_loadfile(L, path);  // +1 chunk or message
     if (status == 0) {
-        status = lua_pcall(L, 0, 0, 0);   // -1, +1 message on failure
+        status = ProtectedCall(L, 0, 0, OnError::Message);  // -1, +1 message on failure
     }
     if (status != 0) {
         return luaL_argerror(L, 1, lua_tostring(L, -1));

@@ -12,6 +12,7 @@
 #include "script/gridhost_module.h"
 #include "script/loaded_files.h"
 #include "script/module_paths.h"
+#include "script/protected_call.h"
 #include "script/recorded_calls.h"
 #include "script/script_environment.h"
 #if !defined(__EMSCRIPTEN__)
@@ -23,6 +24,10 @@ namespace {
 
 const char kStartFile[] = "FilesToLoad.lua";
 constexpr std::size_t kCollectionRoom = 64 << 10;
+
+// The registry's key of CollectGarbage, kept from the start: found, not
+// made, when memory has run out.
+const char kCollectorKey[] = "gridhost.collectGarbage";
 
 int CollectGarbage(lua_State* L) {
     lua_gc(L, LUA_GCCOLLECT, 0);
@@ -50,6 +55,8 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
         return;
     }
     lua_atpanic(state, PanicHandler);
+    lua_pushcfunction(state, CollectGarbage);
+    lua_setfield(state, LUA_REGISTRYINDEX, kCollectorKey);
     luaL_openlibs(state);
     SetModulePathsBesideExecutable(state);
     InstallScriptEnvironment(state, &console);
@@ -72,13 +79,12 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     if (options.tape != nullptr) {
         InstallRunTape(state, options.tape, kStartFile, options.overlay);
     }
-    const int handler = Handler();
     const bool refused = options.noteLoads && RefuseUnlikeAFile(state, kStartFile);
     const int status = refused ? LUA_ERRFILE : luaL_loadfile(state, kStartFile);
     if (status != 0) {
         ReportScriptError(nullptr);
-    } else if (Call(0, 0, handler, nullptr) == 0 && handler != 0) {
-        lua_pop(state, 1);  // -1 handler
+    } else {
+        Call(0, 0, nullptr);
     }
 }
 
@@ -97,21 +103,18 @@ void ScriptHost::CollectAfterRefusal() {
         // budget would refuse: a little room above the ceiling meanwhile.
         const std::size_t limit = budget.limit;
         budget.limit = limit + std::min(kCollectionRoom, std::numeric_limits<std::size_t>::max() - limit);
-        if (lua_cpcall(state, CollectGarbage, nullptr) != 0) {
+        lua_getfield(state, LUA_REGISTRYINDEX, kCollectorKey);
+        if (ProtectedCall(state, 0, 0, OnError::Message) != 0) {
             lua_pop(state, 1);
         }
         budget.limit = limit;
     }
 }
 
-int ScriptHost::Handler() {
-    return trace ? PushMessageHandler(state) : 0;
-}
-
-int ScriptHost::Call(int arguments, int results, int handler, const char* name) {
+int ScriptHost::Call(int arguments, int results, const char* name) {
     // The function called sits below its arguments.
     const bool missing = trace && name != nullptr && lua_isnil(state, -arguments - 1);
-    const int status = lua_pcall(state, arguments, results, handler);
+    const int status = ProtectedCall(state, arguments, results, trace ? OnError::Traceback : OnError::Message);
     if (status != 0) {
         ReportScriptError(missing ? name : nullptr);
     }
@@ -137,23 +140,19 @@ void ScriptHost::ReportScriptError(const char* missing) {
 
 void ScriptHost::CallUpdate(float dt) {
     CollectAfterRefusal();
-    const int handler = Handler();                    // +1 handler when tracing
     lua_getfield(state, LUA_GLOBALSINDEX, "Update");  // +1 Update
     lua_pushnumber(state, dt);                         // +1 dt
-    if (Call(1, 1, handler, "Update") != 0) {          // -2, +1 result or error
+    if (Call(1, 1, "Update") != 0) {                   // -2, +1 result or error
         return;
     }
     if (lua_isboolean(state, -1) && lua_toboolean(state, -1)) {
         stop = true;
     }
-    lua_pop(state, handler != 0 ? 2 : 1);  // -1 result, -1 handler
+    lua_pop(state, 1);  // -1 result
 }
 
 void ScriptHost::CallDraw() {
     CollectAfterRefusal();
-    const int handler = Handler();                  // +1 handler when tracing
     lua_getfield(state, LUA_GLOBALSINDEX, "Draw");  // +1 Draw
-    if (Call(0, 0, handler, "Draw") == 0 && handler != 0) {  // -1, +1 on error
-        lua_pop(state, 1);  // -1 handler
-    }
+    Call(0, 0, "Draw");                             // -1, +1 on error
 }

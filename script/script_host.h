@@ -53,13 +53,10 @@ private:
     // a script that caught running out of memory gets room back by its
     // next call.
     void CollectAfterRefusal();
-    // The index of the message handler for lua_pcall: 0 for none, else
-    // pushed first.
-    int Handler();
-    // Calls what is on the stack above `handler` with `arguments` and
-    // `results`; a nonzero status is reported. `name` is the global called,
-    // for a hint when it was nil; null for the start file.
-    int Call(int arguments, int results, int handler, const char* name);
+    // Calls the function under `arguments` values with ProtectedCall
+    // (tracebacks when tracing); a nonzero status is reported. `name` is the
+    // global called, for a hint when it was nil; null for the start file.
+    int Call(int arguments, int results, const char* name);
     // Shows the error value at the top of the stack and sets `stop`.
     void ReportScriptError(const char* missing);
 

@@ -12,6 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Everything the stages need, in one apt run; each stage then finds its own
 # in place.
 sh "$root/scripts/setup-debian.sh" build tests sanitizers terminals windows web browser
+# Every terminal and tool is installed now: a case that finds one missing
+# fails rather than skipping (tests/support/needed_programs.h).
+export GRIDHOST_REQUIRE_PROGRAMS=1
 sh "$root/scripts/build.sh"
 sh "$root/scripts/test-sanitizers.sh"
 sh "$root/scripts/test-thread-sanitizer.sh"

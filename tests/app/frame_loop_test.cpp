@@ -12,12 +12,12 @@
 #include "app/frame_clock.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
-using hostrun::HostRun;
+using scriptedruns::HostRun;
 
 // At 1000 ticks a second a frame is 33 ticks and the step 20 ticks.
 struct LoopCase {
@@ -68,11 +68,11 @@ TEST(FrameLoop, StepsAndDrawsAsTheReadingsSay) {
     ScratchDirectory scratch;
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile("FilesToLoad.lua", hostrun::CountingScript(c.stopAt));
-        const HostRun run = hostrun::RunWithReadings(c.frequency, c.readings);
+        WriteFile("FilesToLoad.lua", scriptedruns::CountingScript(c.stopAt));
+        const HostRun run = scriptedruns::RunWithReadings(c.frequency, c.readings);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.clockStart, c.readings.front());
-        EXPECT_EQ(hostrun::PassSummaries(run, c.passes.size()), c.passes);
+        EXPECT_EQ(scriptedruns::PassSummaries(run, c.passes.size()), c.passes);
         if (c.endsThere) {
             EXPECT_EQ(run.passes.size(), c.passes.size());
         }
@@ -84,9 +84,9 @@ TEST(FrameLoop, AFailingDrawStillPresentsAndEndsTheRun) {
     WriteFile("FilesToLoad.lua", 
         "function Update() WriteDebug('update') end\n"
         "function Draw() error('no picture') end\n");
-    const HostRun run = hostrun::RunWithReadings(1000, {0, 1});
+    const HostRun run = scriptedruns::RunWithReadings(1000, {0, 1});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(hostrun::PassSummaries(run, 10),
+    EXPECT_EQ(scriptedruns::PassSummaries(run, 10),
               std::vector<std::string>{"box Lua error!: FilesToLoad.lua:2: no picture, present"});
     // One present made buffer 2 the back one: it goes first.
     EXPECT_EQ(run.shutdown, (std::vector<std::string>{"close 2", "close 1", "mode put back"}));
@@ -97,9 +97,9 @@ TEST(FrameLoop, AFailingUpdateWithADrawDueStillDraws) {
     WriteFile("FilesToLoad.lua", 
         "function Update() error('bad step') end\n"
         "function Draw() WriteDebug('draw') error('bad frame') end\n");
-    const HostRun run = hostrun::RunWithReadings(1000, {0, 21});
+    const HostRun run = scriptedruns::RunWithReadings(1000, {0, 21});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(hostrun::PassSummaries(run, 10),
+    EXPECT_EQ(scriptedruns::PassSummaries(run, 10),
               std::vector<std::string>{"poll, box Lua error!: FilesToLoad.lua:1: bad step, draw, "
                                        "box Lua error!: FilesToLoad.lua:2: bad frame, present"});
 }
@@ -111,29 +111,29 @@ TEST(FrameLoop, TheDrawTestUsesTheReadingFromTheTopOfThePass) {
     WriteFile("FilesToLoad.lua", 
         "function Update() error('stuck') end\n"
         "function Draw() WriteDebug('draw') end\n");
-    const HostRun run = hostrun::RunWithCounter(1000, [](int i) -> std::int64_t {
+    const HostRun run = scriptedruns::RunWithCounter(1000, [](int i) -> std::int64_t {
         if (!scripted::Recorded().boxes.empty()) {
             return 100000;
         }
         const std::int64_t readings[] = {0, 1, 21};
         return i < 3 ? readings[i] : 21;
     });
-    EXPECT_EQ(hostrun::PassSummaries(run, 10),
+    EXPECT_EQ(scriptedruns::PassSummaries(run, 10),
               (std::vector<std::string>{"draw, present", "poll, box Lua error!: FilesToLoad.lua:1: stuck"}));
 }
 
 TEST(FrameLoop, UpdateGetsTheStepAtMostOnceAPassWhateverTheGaps) {
     // Gaps between readings of every size, 1 ms to 2 s.
     ScratchDirectory scratch;
-    WriteFile("FilesToLoad.lua", hostrun::CountingScript(60));
+    WriteFile("FilesToLoad.lua", scriptedruns::CountingScript(60));
     const std::int64_t gaps[] = {1, 7, 19, 20, 21, 33, 34, 500, 2000};
     std::int64_t now = 0;
-    const HostRun run = hostrun::RunWithCounter(1000, [&gaps, &now](int i) {
+    const HostRun run = scriptedruns::RunWithCounter(1000, [&gaps, &now](int i) {
         now += i == 0 ? 0 : gaps[i % 9];
         return now;
     });
     int updates = 0;
-    for (const hostrun::Pass& pass : run.passes) {
+    for (const scriptedruns::Pass& pass : run.passes) {
         int inPass = 0;
         for (const std::string& event : pass.events) {
             if (event.rfind("update", 0) == 0) {
@@ -150,7 +150,7 @@ TEST(FrameLoop, UpdateGetsTheStepAtMostOnceAPassWhateverTheGaps) {
 // The counter times of the passes that had `event`.
 std::vector<std::int64_t> TimesOf(const HostRun& run, const std::string& event) {
     std::vector<std::int64_t> times;
-    for (const hostrun::Pass& pass : run.passes) {
+    for (const scriptedruns::Pass& pass : run.passes) {
         for (const std::string& e : pass.events) {
             if (e == event) {
                 times.push_back(pass.now);
@@ -192,10 +192,10 @@ TEST(FrameLoop, AtMostThirtyDrawsAndFiftyStepsInASecond) {
         {10000000, 250000, 20, 40},  // passes 25 ms apart: each one steps
     };
     ScratchDirectory scratch;
-    WriteFile("FilesToLoad.lua", hostrun::CountingScript(160));
+    WriteFile("FilesToLoad.lua", scriptedruns::CountingScript(160));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.ticksPerPass << " ticks a pass");
-        const HostRun run = hostrun::RunWithCounter(
+        const HostRun run = scriptedruns::RunWithCounter(
             c.frequency, [&c](int i) { return std::int64_t{i} * c.ticksPerPass; });
         ASSERT_FALSE(run.passes.empty());
         const std::int64_t end = run.passes.back().now;

@@ -13,15 +13,15 @@
 #include "app/run_host.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
-using hostrun::HostRun;
+using scriptedruns::HostRun;
 using Events = std::vector<std::string>;
 
-using hostrun::kCloseProbe;
+using scriptedruns::kCloseProbe;
 
 TEST(HostRun, AFailedStartFileRunsNoPassAndShutsDown) {
     struct Case {
@@ -56,7 +56,7 @@ TEST(HostRun, AFailedStartFileRunsNoPassAndShutsDown) {
         if (c.directory) {
             std::filesystem::create_directory("FilesToLoad.lua");
         }
-        const HostRun run = hostrun::RunWithReadings(1000, {0, 100, 200});
+        const HostRun run = scriptedruns::RunWithReadings(1000, {0, 100, 200});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.startUp, Events{"box Lua error!: " + c.text});
         ASSERT_EQ(scripted::Recorded().boxes.size(), 1u);
@@ -90,7 +90,7 @@ TEST(HostRun, ShutdownClosesTheStateThenTheBackBufferThenTheFront) {
                             "function Draw() end\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.passes << " passes");
-        const HostRun run = hostrun::RunWithReadings(1000, c.readings);
+        const HostRun run = scriptedruns::RunWithReadings(1000, c.readings);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.passes.size(), c.passes);
         EXPECT_EQ(run.shutdown, c.shutdown);
@@ -105,7 +105,7 @@ TEST(HostRun, StartUpBuildsTheConsoleThenRunsTheStartFileThenStartsTheClock) {
         "local n = 0\n"
         "function Update() n = n + 1 WriteDebug('update') return n == 2 end\n"
         "function Draw() WriteDebug('draw') end\n");
-    const HostRun run = hostrun::RunWithReadings(1000, {0, 1, 21, 42});
+    const HostRun run = scriptedruns::RunWithReadings(1000, {0, 1, 21, 42});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.startUp, Events{"start file"});
     const std::vector<std::string>& calls = scripted::Recorded().calls;
@@ -115,7 +115,7 @@ TEST(HostRun, StartUpBuildsTheConsoleThenRunsTheStartFileThenStartsTheClock) {
                       "CreateConsoleScreenBuffer", "CreateConsoleScreenBuffer",
                       "OutputDebugStringA", "OutputDebugStringA"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "QueryPerformanceFrequency"), 1);
-    EXPECT_EQ(hostrun::PassSummaries(run, 10),
+    EXPECT_EQ(scriptedruns::PassSummaries(run, 10),
               (Events{"draw, present", "poll, update", "poll, update, draw, present"}));
 }
 

@@ -16,7 +16,7 @@
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST_P(HostUnderLoad, StackAndMemoryStayFlat) {
     scripted::Reset();
     Console console;
     ScriptHost host(console);
-    ASSERT_FALSE(host.stop) << hostrun::BoxesShown();
+    ASSERT_FALSE(host.stop) << scriptedruns::BoxesShown();
     const int height = lua_gettop(host.state);
 
     double luaAfterWarmUp = 0;
@@ -70,7 +70,7 @@ TEST_P(HostUnderLoad, StackAndMemoryStayFlat) {
         host.CallUpdate(0.02f);
         host.CallDraw();
         console.Present();
-        ASSERT_FALSE(host.stop) << hostrun::BoxesShown();
+        ASSERT_FALSE(host.stop) << scriptedruns::BoxesShown();
         ASSERT_EQ(lua_gettop(host.state), height) << "after pass " << pass;
         // The recorder keeps every call; only the host's memory counts.
         scripted::Recorded().calls.clear();

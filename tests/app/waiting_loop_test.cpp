@@ -14,18 +14,18 @@
 #include "app/frame_loop.h"
 #include "app/pass_wait.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
 
-using hostrun::HostRun;
+using scriptedruns::HostRun;
 
 // The counter times of the passes that had `event`.
 std::vector<std::int64_t> TimesOf(const HostRun& run, const std::string& event) {
     std::vector<std::int64_t> times;
-    for (const hostrun::Pass& pass : run.passes) {
+    for (const scriptedruns::Pass& pass : run.passes) {
         if (std::find(pass.events.begin(), pass.events.end(), event) != pass.events.end()) {
             times.push_back(pass.now);
         }
@@ -50,8 +50,8 @@ TEST(WaitingLoop, StepsAndDrawsWhereTheSpinningLoopDoes) {
     constexpr std::int64_t kFrequency = 1000000;
     constexpr std::int64_t kMillisecond = kFrequency / 1000;
     ScratchDirectory scratch;
-    WriteFile("FilesToLoad.lua", hostrun::CountingScript(30));
-    const HostRun spun = hostrun::RunWithCounter(kFrequency, [](int i) { return std::int64_t{i}; });
+    WriteFile("FilesToLoad.lua", scriptedruns::CountingScript(30));
+    const HostRun spun = scriptedruns::RunWithCounter(kFrequency, [](int i) { return std::int64_t{i}; });
 
     struct Case {
         const char* name;
@@ -73,7 +73,7 @@ TEST(WaitingLoop, StepsAndDrawsWhereTheSpinningLoopDoes) {
         SCOPED_TRACE(c.name);
         std::int64_t now = 0;
         int waits = 0;
-        const HostRun waited = hostrun::RunWaiting(
+        const HostRun waited = scriptedruns::RunWaiting(
             kFrequency, [&now](int) { return now++; },
             [&now, &waits, &c](std::int64_t deadline) {
                 const std::int64_t end = c.end(waits++);

@@ -17,6 +17,7 @@
 
 #include "tests/support/pty_child.h"
 #include "tests/end_to_end/tmux_pane.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string FirstRow(TmuxPane& pane) {
 }
 
 TEST(AuthorLoopTest, TheCommandLineIsAnsweredWithoutTouchingTheTerminal) {
+    GRIDHOST_NEEDS("tmux");
     struct Case {
         const char* arguments;
         int status;
@@ -92,6 +94,7 @@ TEST(AuthorLoopTest, TheCommandLineIsAnsweredWithoutTouchingTheTerminal) {
 }
 
 TEST(AuthorLoopTest, AGameFolderIsEnteredBeforeTheGameStarts) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile("games/mygame/FilesToLoad.lua", "LoadFile('game.lua')\n");
     WriteFile("games/mygame/game.lua", Game("from its folder"));
@@ -107,6 +110,7 @@ TEST(AuthorLoopTest, AGameFolderIsEnteredBeforeTheGameStarts) {
 }
 
 TEST(AuthorLoopTest, WatchRunsTheGameAgainFromTheStartAfterEverySave) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile("common/ui.lua", "label = 'ui one'\n");
     WriteFile("game/FilesToLoad.lua", "LoadFile('../common/ui.lua')\nLoadFile('game.lua')\n");
@@ -155,6 +159,7 @@ TEST(AuthorLoopTest, WatchRunsTheGameAgainFromTheStartAfterEverySave) {
 // After waiting for a save, a run whose first Draw fails shows its box over
 // the last picture, without the word that we wait below it.
 TEST(AuthorLoopTest, WatchTakesTheWaitingRowAwayWhenTheNextRunStarts) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile("FilesToLoad.lua", Game("v1"));
     TmuxPane pane(scratch.Path(), GridhostProgram() + " --watch", 80, 25);
@@ -173,6 +178,7 @@ TEST(AuthorLoopTest, WatchTakesTheWaitingRowAwayWhenTheNextRunStarts) {
 // A folder without a start file: the library's box as always, and once
 // the terminal is put back, the folder named whole on standard error.
 TEST(AuthorLoopTest, AFolderWithoutAStartFileIsNamedAfterTheRun) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     TmuxPane pane(scratch.Path(), GridhostProgram(), 100, 30);
     ASSERT_TRUE(pane.WaitForText("cannot open FilesToLoad.lua")) << pane.Capture();
@@ -198,6 +204,7 @@ TEST(AuthorLoopTest, AFolderWithoutAStartFileIsNamedAfterTheRun) {
 // terminal's stack of titles, set, and popped on the way out. Without the
 // file the terminal gets no word of titles.
 TEST(AuthorLoopTest, TheGamesTitleIsTheWindowsWhileItPlays) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile("named/FilesToLoad.lua", Game("named"));
     WriteFile("named/GameInfo.txt", "title = Brick Breaker\nname = brick\n");
@@ -330,6 +337,7 @@ TEST(AuthorLoopTest, WatchRefusesAFifoInPlaceOfAFileAndWaits) {
 }
 
 TEST(AuthorLoopTest, CtrlCEndsWatchingWhileItWaitsForASave) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile("FilesToLoad.lua", "error('at once', 0)\n");
     TmuxPane pane(scratch.Path(), GridhostProgram() + " --watch", 90, 30);
@@ -343,6 +351,7 @@ TEST(AuthorLoopTest, CtrlCEndsWatchingWhileItWaitsForASave) {
 }
 
 TEST(AuthorLoopTest, TraceShowsWhereTheErrorCameFromInTheBox) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile("FilesToLoad.lua",
               "local function paint(color) DrawSquare(1, 1, '#', color, Colors.Black) end\n"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/end_to_end/tmux_pane.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST_F(Install, PutsTheProgramTheExamplesTheGuideAndTheManualPage) {
 }
 
 TEST_F(Install, EachInstalledExamplePlaysFromItsOwnFolder) {
+    GRIDHOST_NEEDS("tmux");
     // The example, what its picture shows once it runs, what Enter and two
     // seconds of play make it show or no longer show, and the keys that
     // quit it.

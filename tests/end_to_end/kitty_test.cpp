@@ -11,6 +11,7 @@
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/end_to_end/virtual_display.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ function Draw() DrawSquare(1, 1, 'K', Colors.White, Colors.Blue) end
 )";
 
 TEST(KittyTest, CtrlZAndCtrlCActOnTheWholeForegroundJob) {
+    GRIDHOST_NEEDS("Xvfb", "kitty", "xdotool");
   for (const char* game : {kGame, kBusyGame}) {
     SCOPED_TRACE(game == kBusyGame ? "while a script is busy" : "between polls");
     if (game == kBusyGame && !kSignalsCutBusyScripts) {
@@ -146,6 +148,7 @@ TEST(KittyTest, CtrlZAndCtrlCActOnTheWholeForegroundJob) {
 }
 
 TEST(KittyTest, ReleasesInFlightAtTheEndAreNotLeftToTheShell) {
+    GRIDHOST_NEEDS("Xvfb", "kitty", "xdotool");
     KittyRun kitty("@ 2>err.txt\nstty -icanon -echo min 0 time 5; cat -v > left.txt\n");
     ASSERT_TRUE(kitty.Started()) << "kitty or Xvfb did not start: " << ReadFile(kitty.directory + "/kitty.log");
     usleep(300 * 1000);
@@ -161,6 +164,7 @@ TEST(KittyTest, ReleasesInFlightAtTheEndAreNotLeftToTheShell) {
 
 // Busy from its first Update on: Ctrl+C ends it all the same.
 TEST(KittyTest, CtrlCEndsABusyScript) {
+    GRIDHOST_NEEDS("Xvfb", "kitty", "xdotool");
     if (!kSignalsCutBusyScripts) {
         GTEST_SKIP() << "no signal reaches a busy script under ThreadSanitizer";
     }

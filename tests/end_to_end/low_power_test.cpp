@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/end_to_end/tmux_program_run.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void PlayTheProbe(TmuxPane& pane, bool waits) {
 }
 
 TEST(LowPower, TheProgramSleepsBetweenPassesAndTheGamePlaysAsEver) {
+    GRIDHOST_NEEDS("tmux");
     struct Case {
         const char* name;
         const char* option;
@@ -79,6 +81,7 @@ TEST(LowPower, TheProgramSleepsBetweenPassesAndTheGamePlaysAsEver) {
 }
 
 TEST(LowPower, ARunKeptWithItReplaysAtItsPaceWaitingAndTheSame) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile(scratch.Path() + "/FilesToLoad.lua", kProbe);
     {

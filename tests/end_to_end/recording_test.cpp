@@ -16,6 +16,7 @@
 
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/tmux_program_run.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
 }
 
 TEST(Recording, ARunRecordedInTmuxReplaysExactlyAndAChangedFileIsNamed) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     const std::string recording = scratch.Path() + "/run.rec";
     RecordAGame(scratch, recording);
@@ -166,6 +168,7 @@ TEST(Recording, ARunRecordedInTmuxReplaysExactlyAndAChangedFileIsNamed) {
 }
 
 TEST(Recording, ARunKilledMidwayKeepsWhatItHad) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     WriteFile(scratch.Path() + "/FilesToLoad.lua", kStartFile);
     WriteFile(scratch.Path() + "/game.lua", kGame);
@@ -231,6 +234,7 @@ std::string SourceDir() {
 // keys, replays here; with GRIDHOST_REMAKE_RECORDINGS=1 it becomes the
 // recording made on this platform that the others play back.
 TEST(Recording, TheTravellerRecordedHereReplaysHere) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     RunCommand("cp -R '" + SourceDir() + "/tests/record/traveller' '" + scratch.Path() + "/game'");
     const std::string game = scratch.Path() + "/game";
@@ -317,6 +321,7 @@ TEST(Recording, TheReadmePicturesAreTheExamplesAsTheyPlayNow) {
 // come as they came, and it takes as long as the run did (or longer, on a
 // busy machine), with the terminal as it was afterwards.
 TEST(Recording, AReplayInTheTerminalShowsTheRunAtItsPace) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     RunCommand("cp -R '" + SourceDir() + "/tests/record/traveller' '" + scratch.Path() + "/game'");
     const std::string recording = SourceDir() + "/tests/record/recordings/posix.rec";

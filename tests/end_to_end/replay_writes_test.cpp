@@ -13,6 +13,7 @@
 
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/tmux_program_run.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST_F(ReplayWrites, TheSameRecordingChecksAgainAndTheFolderStaysAsItWas) {
 // A replay shown in a terminal, ended part way by each way a person or the
 // system ends it, takes its scratch folder away and leaves the game alone.
 TEST_F(ReplayWrites, AReplayEndedPartWayLeavesNoScratchFolder) {
+    GRIDHOST_NEEDS("tmux");
     // 240 frames: eight seconds of play to replay at its pace.
     PlaceGame(game, 240);
     ASSERT_EQ(RunProgram(game, environment, "--record ../long.rec").status, 0);

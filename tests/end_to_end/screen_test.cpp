@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/end_to_end/tmux_pane.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ std::vector<std::string> Rows(const std::string& screen) {
 }
 
 TEST(GnuScreenTest, WhatFollowsTheLastPictureStartsOnAFreshLineBelowIt) {
+    GRIDHOST_NEEDS("tmux", "screen");
     ScratchDirectory scratch;
     WriteFile(scratch.Path() + "/FilesToLoad.lua", kFullPicture);
     // Neither the system's nor a user's settings: screen's defaults.

@@ -13,6 +13,7 @@
 #include "tests/support/pty_child.h"
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/tmux_program_run.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ namespace {
 // text, or in a data file's bytes that Lua quotes, must not turn the
 // alternate screen, the mouse or a hidden cursor on for the shell.
 TEST(TmuxEndToEndTest, ABoxReportShowsControlBytesAndChangesNoMode) {
+    GRIDHOST_NEEDS("tmux");
     const char kModesOn[] = "\\27[?1049h\\27[?1003h\\27[?25l\\27[?7l\\27]0;pwned\\7";
     const struct {
         const char* name;
@@ -49,6 +51,7 @@ TEST(TmuxEndToEndTest, ABoxReportShowsControlBytesAndChangesNoMode) {
 }
 
 TEST(TmuxEndToEndTest, AClickOnOkClosesTheBoxAndOnlyThere) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run("error('clicked away', 0)\n");
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(pane.WaitForText("[  OK  ]"));
@@ -82,6 +85,7 @@ TEST(TmuxEndToEndTest, AClickOnOkClosesTheBoxAndOnlyThere) {
 }
 
 TEST(TmuxEndToEndTest, PrintedTextIsKeptOffThePictureAndShownAfterwards) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run("local n = 0\n"
             "function Update() n = n + 1 if n == 10 then print('printed in Update') end\n"
             "  if IsEscapePressed() then return true end end\n"
@@ -102,6 +106,7 @@ TEST(TmuxEndToEndTest, PrintedTextIsKeptOffThePictureAndShownAfterwards) {
 }
 
 TEST(TmuxEndToEndTest, DebugOutputGoesToStandardErrorWhenItIsNotTheTerminal) {
+    GRIDHOST_NEEDS("tmux");
     const char script[] = "function Update() WriteDebug('debug line') WriteDebug('') return true end\n"
                           "function Draw() end\n";
     ProgramRun redirected(script, "", " 2>debug.log");
@@ -119,6 +124,7 @@ TEST(TmuxEndToEndTest, DebugOutputGoesToStandardErrorWhenItIsNotTheTerminal) {
 // exit). A pipe nobody reads for a while: the game goes on, lines are
 // dropped and counted, and the count is said once the pipe is read again.
 TEST(TmuxEndToEndTest, DebugOutputNeverLandsOnTheTerminalNorHoldsTheGame) {
+    GRIDHOST_NEEDS("tmux");
     {
         ProgramRun closed("function Update() WriteDebug('debug line') return true end function Draw() end\n",
                           "", " 2>&-");
@@ -151,6 +157,7 @@ TEST(TmuxEndToEndTest, DebugOutputNeverLandsOnTheTerminalNorHoldsTheGame) {
 }
 
 TEST(TmuxEndToEndTest, WithTermDumbTheProgramRunsWithoutAPicture) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run("function Update() WriteDebug('ran') error('reported\\27[?1049h', 0) end\n"
             "function Draw() DrawSquare(1, 1, 'D', Colors.White, Colors.Black) end\n",
             "TERM=dumb ");
@@ -166,6 +173,7 @@ TEST(TmuxEndToEndTest, WithTermDumbTheProgramRunsWithoutAPicture) {
 }
 
 TEST(TmuxEndToEndTest, WithoutATerminalItSaysSoOnceAndCtrlCEndsIt) {
+    GRIDHOST_NEEDS("tmux");
     const struct {
         const char* before;
         const char* after;

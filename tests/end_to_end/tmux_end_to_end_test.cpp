@@ -13,10 +13,12 @@
 #include "tests/support/sanitizer_build.h"
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/tmux_program_run.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
 TEST(TmuxEndToEndTest, EveryWayOfEndingLeavesTheTerminalAsItWas) {
+    GRIDHOST_NEEDS("tmux");
     struct Case {
         const char* name;
         int expectedStatus;
@@ -61,6 +63,7 @@ TEST(TmuxEndToEndTest, EveryWayOfEndingLeavesTheTerminalAsItWas) {
 // The same signals as the system sends them: standard error into a pipe
 // whose reader has gone, a debug log past the file size limit.
 TEST(TmuxEndToEndTest, AClosedPipeOrAFileLimitOnStandardErrorRestoresFirst) {
+    GRIDHOST_NEEDS("tmux");
     const char script[] = "local n = 0\n"
                           "function Update() n = n + 1 if n > 20 then WriteDebug(string.rep('x', 999)) end end\n"
                           "function Draw() DrawSquare(1, 1, 'D', Colors.White, Colors.Black) end\n";
@@ -85,6 +88,7 @@ TEST(TmuxEndToEndTest, AClosedPipeOrAFileLimitOnStandardErrorRestoresFirst) {
 }
 
 TEST(TmuxEndToEndTest, APanicShowsItsBoxThenEndsWithStatusOne) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run("function Draw() end\n"
             "setmetatable(_G, {__index = function(_, name) error('undefined ' .. name, 0) end})\n");
     TmuxPane& pane = *run.pane;
@@ -99,6 +103,7 @@ TEST(TmuxEndToEndTest, APanicShowsItsBoxThenEndsWithStatusOne) {
 }
 
 TEST(TmuxEndToEndTest, CtrlCWhileABoxIsOpenRestoresAndKeepsTheReport) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run("function Update() error('interrupted box', 0) end\n"
                    "function Draw() DrawSquare(1, 1, 'D', Colors.White, Colors.Black) end\n");
     TmuxPane& pane = *run.pane;
@@ -111,6 +116,7 @@ TEST(TmuxEndToEndTest, CtrlCWhileABoxIsOpenRestoresAndKeepsTheReport) {
 }
 
 TEST(TmuxEndToEndTest, ResizingRepaintsAndASmallTerminalGetsANotice) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
@@ -126,6 +132,7 @@ TEST(TmuxEndToEndTest, ResizingRepaintsAndASmallTerminalGetsANotice) {
 }
 
 TEST(TmuxEndToEndTest, CtrlZRestoresTheTerminalAndResumingSetsItUpAgain) {
+    GRIDHOST_NEEDS("tmux");
     // A shell with job control, as a user's is: it stops the program,
     // waits a little, and brings it back to the foreground.
     ProgramRun run(kProbe, "set -m; ", "; sleep 1.5; fg");
@@ -151,6 +158,7 @@ TEST(TmuxEndToEndTest, CtrlZRestoresTheTerminalAndResumingSetsItUpAgain) {
 }
 
 TEST(TmuxEndToEndTest, CtrlZThroughAWrapperThenFgBringsThePictureBack) {
+    GRIDHOST_NEEDS("tmux");
     // A wrapper (a play.sh, `make run`) stops at once with Ctrl+Z, and the
     // shell takes the terminal back while the program may still be on its
     // way out; what the shell reads then is what a prompt would show.
@@ -183,6 +191,7 @@ TEST(TmuxEndToEndTest, CtrlZThroughAWrapperThenFgBringsThePictureBack) {
 // terminal back before the job stops): also while a script is busy for
 // good, which never lets the frame loop poll again.
 TEST(TmuxEndToEndTest, CtrlZStopsTheJobWhileAScriptIsBusy) {
+    GRIDHOST_NEEDS("tmux");
     if (!kSignalsCutBusyScripts) {
         GTEST_SKIP() << "no signal reaches a busy script under ThreadSanitizer";
     }
@@ -204,6 +213,7 @@ TEST(TmuxEndToEndTest, CtrlZStopsTheJobWhileAScriptIsBusy) {
 }
 
 TEST(TmuxEndToEndTest, AHangUpEndsTheProgram) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
@@ -222,6 +232,7 @@ TEST(TmuxEndToEndTest, AHangUpEndsTheProgram) {
 // from the program too, which then finds only failing reads and writes:
 // it ends as the hang-up would have, instead of spinning for ever.
 TEST(TmuxEndToEndTest, ATerminalGoneWithoutAHangUpEndsTheProgramAsOne) {
+    GRIDHOST_NEEDS("tmux");
     for (const char* script : {kProbe, "function Update() error('waiting', 0) end function Draw() end\n"}) {
         SCOPED_TRACE(script);
         ProgramRun run(script, "trap : HUP; ", "; echo $? > status.txt");

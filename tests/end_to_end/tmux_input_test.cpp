@@ -12,11 +12,13 @@
 #include "tests/support/pty_child.h"
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/tmux_program_run.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
 
 TEST(TmuxInputTest, MouseReportsMoveTheCursorAndClick) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0 C0 Lfalse Rfalse P1,1"));
@@ -40,6 +42,7 @@ TEST(TmuxInputTest, MouseReportsMoveTheCursorAndClick) {
 }
 
 TEST(TmuxInputTest, EveryPressIsSeenOnceAndAHeldKeyOnce) {
+    GRIDHOST_NEEDS("tmux");
     ProgramRun run(kProbe);
     TmuxPane& pane = *run.pane;
     ASSERT_TRUE(WaitForRow(pane, 1, "E0 X0"));
@@ -65,6 +68,7 @@ TEST(TmuxInputTest, EveryPressIsSeenOnceAndAHeldKeyOnce) {
 // Keys typed at the terminal tmux runs in, not sent into the pane: only
 // so does tmux's own escape-time (500 ms unless set) come between.
 TEST(TmuxInputTest, EscapeTapsAndAHoldCountAsPressedAtTmuxsDefaultEscapeTime) {
+    GRIDHOST_NEEDS("tmux");
     ScratchDirectory scratch;
     const std::string& directory = scratch.Path();
     WriteFile(directory + "/FilesToLoad.lua",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/end_to_end/tmux_pane.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ const char kNormalModes[] = "alt=0 cursor=1 mouse=0 motion=0 sgr=0 keypad=0 wrap
 const char kPictureModes[] = "alt=1 cursor=0 mouse=1 motion=1 sgr=1 keypad=0 wrap=0";
 
 TEST(TmuxSmokeTest, ErrorBoxWaitsForEnterThenTheTerminalIsAsBefore) {
+    GRIDHOST_NEEDS("tmux");
     const ScratchDirectory scratch;
     const std::string& directory = scratch.Path();
     WriteFile(directory + "/FilesToLoad.lua",

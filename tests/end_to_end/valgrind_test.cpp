@@ -16,6 +16,7 @@
 #include "tests/support/program.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ protected:
 #if defined(GRIDHOST_ASAN) || defined(GRIDHOST_TSAN)
         GTEST_SKIP() << "memcheck cannot run a program built with a sanitizer";
 #endif
-        ASSERT_EQ(access(kValgrind, X_OK), 0) << "valgrind is not installed";
+        if (access(kValgrind, X_OK) != 0) {
+            GRIDHOST_NEEDS("valgrind");
+        }
     }
 
     ChildOptions Memcheck() {

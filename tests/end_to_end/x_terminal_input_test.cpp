@@ -12,6 +12,7 @@
 
 #include "tests/end_to_end/x_terminal_run.h"
 #include "tests/support/files.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ class XTerminalMouseTest : public testing::TestWithParam<const char*> {};
 // motion reports name the last button used, xterm's the one held; the
 // script sees the same in both.
 TEST_P(XTerminalMouseTest, ButtonsAreHeldOnlyFromPressToRelease) {
+    GRIDHOST_NEEDS("Xvfb", "xdotool");
+    GRIDHOST_SKIP_IF_MISSING(MissingProgramsOf(GetParam()));
     XTerminalRun run(GetParam(), kWatcher);
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();
@@ -88,6 +91,8 @@ class XTerminalKeysTest : public testing::TestWithParam<const char*> {};
 // rxvt-unicode send its byte each time and no release, kitty reports the
 // repeats and the release as such.
 TEST_P(XTerminalKeysTest, AHeldKeyIsOnePressAndTwoQuickTapsAreTwo) {
+    GRIDHOST_NEEDS("Xvfb", "xdotool");
+    GRIDHOST_SKIP_IF_MISSING(MissingProgramsOf(GetParam()));
     XTerminalRun run(GetParam(), kWatcher);
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();
@@ -121,6 +126,8 @@ echo $? > status.txt
 class XTerminalStopTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(XTerminalStopTest, CtrlZThroughAWrapperThenFgLeavesNothingAtThePrompt) {
+    GRIDHOST_NEEDS("Xvfb", "xdotool");
+    GRIDHOST_SKIP_IF_MISSING(MissingProgramsOf(GetParam()));
     XTerminalRun run(GetParam(), kWatcher, kWrapperScript);
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();

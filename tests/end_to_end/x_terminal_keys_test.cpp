@@ -13,6 +13,7 @@
 
 #include "tests/end_to_end/x_terminal_run.h"
 #include "tests/support/files.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ int Ups(const std::string& line) {
 class TerminalKeysTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(TerminalKeysTest, TapsHoldsShiftAPasteAndTheWheelAsAPlayerGivesThem) {
+    GRIDHOST_NEEDS("Xvfb", "xdotool");
+    GRIDHOST_SKIP_IF_MISSING(MissingProgramsOf(GetParam()));
     XTerminalRun run(GetParam(), Probe(), "", "up=0 ", "F10");
     ASSERT_FALSE(run.x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     ASSERT_TRUE(run.started) << "no picture in " << GetParam();

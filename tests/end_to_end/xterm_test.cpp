@@ -15,10 +15,12 @@
 #include "script/code_page_437.h"
 #include "tests/end_to_end/tmux_pane.h"
 #include "tests/end_to_end/virtual_display.h"
+#include "tests/support/needed_programs.h"
 
 namespace {
 
 TEST(XtermTest, RunsDrawsAndLeavesXtermAsItWas) {
+    GRIDHOST_NEEDS("Xvfb", "xterm");
     VirtualDisplay x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb (Debian package xvfb) did not start";
     const ScratchDirectory scratch;
@@ -191,6 +193,7 @@ const PrintedCell& ByteCell(const std::vector<PrintedRow>& picture, int b) {
 // is sent only what it shows in one cell each: ASCII, its own line-drawing
 // set for boxes, stand-ins for the rest.
 TEST(XtermTest, InACLocaleGlyphsAreAsciiAndBoxesXtermsLineDrawing) {
+    GRIDHOST_NEEDS("Xvfb", "xterm");
     const ScratchDirectory scratch;
     PrintedRun run;
     RunPrinted(scratch.Path(), "LC_ALL=C", run);
@@ -223,6 +226,7 @@ TEST(XtermTest, InACLocaleGlyphsAreAsciiAndBoxesXtermsLineDrawing) {
 // In a Latin-1 locale the upper half goes out as Latin-1: the letters and
 // signs code page 437 shares with it show as themselves, boxes as before.
 TEST(XtermTest, InALatin1LocaleSharedGlyphsShowAsThemselves) {
+    GRIDHOST_NEEDS("Xvfb", "xterm");
     const ScratchDirectory scratch;
     // A Latin-1 locale of our own, from the sources of Debian's locales.
     const std::string locale = "LOCPATH='" + scratch.Path() + "' LC_ALL=en_US.ISO-8859-1";
@@ -262,6 +266,7 @@ TEST(XtermTest, InALatin1LocaleSharedGlyphsShowAsThemselves) {
 // the lines below the new bottom are cut and the prompt lands on one. What
 // the start file prints moves the shell's cursor before the picture.
 TEST(XtermTest, ShrinkingTheWindowWhileRunningLeavesTheShellsScreenWhole) {
+    GRIDHOST_NEEDS("Xvfb", "xterm");
     struct Case {
         const char* name;
         const char* before;    // what the shell shows before the program

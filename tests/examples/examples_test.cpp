@@ -14,7 +14,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/input_records.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
     // `react(pass)` runs as each pass begins, before its input is queued:
     // it may read the picture shown so far and add input for that pass.
     // A game that writes files plays from a copy of the examples in `copy`.
-    hostrun::SteppedRun Play(const char* name, const std::function<void(int pass)>& react, int passLimit,
+    scriptedruns::SteppedRun Play(const char* name, const std::function<void(int pass)>& react, int passLimit,
                              const ScratchDirectory* copy = nullptr) {
         const char* source = std::getenv("GRIDHOST_SOURCE_DIR");
         EXPECT_NE(source, nullptr);
@@ -58,7 +58,7 @@ protected:
         }
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(examples / name);
-        const hostrun::SteppedRun run = hostrun::RunStepped(
+        const scriptedruns::SteppedRun run = scriptedruns::RunStepped(
             [&](int pass) {
                 shownBefore[pass] = scripted::Recorded().writes.size();
                 react(pass);
@@ -85,7 +85,7 @@ protected:
         return shown > 0 ? scripted::Recorded().writes[shown - 1].cells : none;
     }
     WCHAR CodeAt(int pass, int x, int y) { return CellsAt(pass)[y * 80 + x].Char.UnicodeChar; }
-    std::vector<std::string> RowsAt(int pass) { return hostrun::PictureRows(CellsAt(pass)); }
+    std::vector<std::string> RowsAt(int pass) { return scriptedruns::PictureRows(CellsAt(pass)); }
     // The first row of the picture at `pass` that contains `label`.
     std::string RowWith(int pass, const std::string& label) {
         for (const std::string& row : RowsAt(pass)) {
@@ -120,7 +120,7 @@ TEST_F(Examples, LifePaintsErasesRunsClearsAndQuitsOnEscape) {
     const int escape = 300;
     input[escape].push_back(KeyRecord(VK_ESCAPE, true));
 
-    const hostrun::SteppedRun run = Play(
+    const scriptedruns::SteppedRun run = Play(
         "life", [&](int pass) { if (pass == 150) ClickLabel(pass, 0, "Clear"); }, escape + 10);
 
     EXPECT_EQ(run.exitStatus, 0);
@@ -172,7 +172,7 @@ TEST_F(Examples, LifeRunsAsManyGenerationsASecondAsItsSpeedLabelSays) {
         input[escape].push_back(KeyRecord(VK_ESCAPE, true));
         int startGeneration = -1;
         int endGeneration = -1;
-        const hostrun::SteppedRun run = Play(
+        const scriptedruns::SteppedRun run = Play(
             "life",
             [&](int pass) {
                 if (pass >= 10 && pass < 10 + 4 * c.clicks && (pass - 10) % 4 == 0) {
@@ -219,7 +219,7 @@ TEST_F(Examples, MinesweeperOpensFlagsStartsAgainAndPlaysToTheEnd) {
 
     int flagX = 0;
     int flagY = 0;
-    const hostrun::SteppedRun run = Play(
+    const scriptedruns::SteppedRun run = Play(
         "minesweeper",
         [&](int now) {
             if (now != 12) {
@@ -278,7 +278,7 @@ TEST_F(Examples, InputMonitorShowsWhatTheHostReports) {
     Key(input, 200, VK_ESCAPE);
     input[220].push_back(KeyRecord(VK_ESCAPE, true));
 
-    const hostrun::SteppedRun run = Play("input_monitor", [](int) {}, 400);
+    const scriptedruns::SteppedRun run = Play("input_monitor", [](int) {}, 400);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.passes, 220);
@@ -330,7 +330,7 @@ TEST_F(Examples, SnakeEatsDiesAndKeepsTheNameTypedForItsScore) {
         heading = direction;
         lastPress = pass;
     };
-    const hostrun::SteppedRun run = Play(
+    const scriptedruns::SteppedRun run = Play(
         "snake",
         [&](int pass) {
             if (pass < 20 || pass - lastPress < 10 || phase == "done") {
@@ -407,7 +407,7 @@ TEST_F(Examples, KeyMonitorShowsEveryKeyTheWheelTheMiddleButtonAndText) {
     Key(input, 30, VK_ESCAPE);
     Key(input, 40, VK_ESCAPE);
 
-    const hostrun::SteppedRun run = Play("key_monitor", [](int) {}, 200);
+    const scriptedruns::SteppedRun run = Play("key_monitor", [](int) {}, 200);
 
     // GetTime reads the counter too, which here moves at each read: the
     // picture of a pass may be some updates behind it.

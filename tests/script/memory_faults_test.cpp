@@ -14,12 +14,12 @@
 #include "tests/support/failing_allocator.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
-using hostrun::BoxesShown;
+using scriptedruns::BoxesShown;
 
 constexpr std::size_t kLargestBlock = 16 << 20;
 
@@ -51,7 +51,7 @@ TEST_F(MemoryFaults, InsideAScriptItIsAScriptError) {
     for (const Exhaustion& c : cases) {
         SCOPED_TRACE(c.where);
         WriteFile("FilesToLoad.lua", c.script);
-        EXPECT_EQ(hostrun::RunToEnd(), 0);
+        EXPECT_EQ(scriptedruns::RunToEnd(), 0);
         EXPECT_EQ(BoxesShown(), c.box);
         EXPECT_EQ(scripted::Recorded().closed.size(), 2u);
     }
@@ -69,7 +69,7 @@ TEST_F(MemoryFaults, TheStateStaysUsableAfterACaughtFailure) {
               "  frames = frames + 1\n"
               "end\n"
               "function Update() if frames >= 20 then WriteDebug(failures) return true end end\n");
-    EXPECT_EQ(hostrun::RunToEnd(), 0);
+    EXPECT_EQ(scriptedruns::RunToEnd(), 0);
     EXPECT_EQ(BoxesShown(), "");
     ASSERT_FALSE(scripted::Recorded().debugWrites.empty());
     EXPECT_GE(std::stoi(scripted::Recorded().debugWrites[0]), 20);
@@ -90,7 +90,7 @@ TEST_F(MemoryFaults, OutsideEveryProtectedCallItIsAPanic) {
     WriteFile("FilesToLoad.lua",
               "function Draw() end\n"
               "setmetatable(_G, {__index = function() return string.rep('x', 2^26) end})\n");
-    EXPECT_EXIT((ShowBoxesAtExit(), hostrun::RunToEnd()), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT((ShowBoxesAtExit(), scriptedruns::RunToEnd()), ::testing::ExitedWithCode(1),
                 "^Lua panic!\\|not enough memory\\|16\n$");
 }
 
@@ -104,7 +104,7 @@ TEST_F(MemoryFaults, OpeningTheLibrariesWithoutMemoryIsAPanic) {
     const auto run = [forState]() {
         ShowBoxesAtExit();
         failing_allocator::RefuseAfter(forState);
-        hostrun::RunToEnd();
+        scriptedruns::RunToEnd();
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "^Lua panic!\\|not enough memory\\|16\n$");
 }
@@ -112,7 +112,7 @@ TEST_F(MemoryFaults, OpeningTheLibrariesWithoutMemoryIsAPanic) {
 TEST_F(MemoryFaults, NoStateAtAllEndsTheRunInOrder) {
     WriteFile("FilesToLoad.lua", "function Draw() end function Update() return true end\n");
     failing_allocator::RefuseAfter(0);
-    const int status = hostrun::RunToEnd();
+    const int status = scriptedruns::RunToEnd();
     failing_allocator::Reset();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(BoxesShown(), "Lua error!|not enough memory|48\n");
@@ -137,7 +137,7 @@ TEST_F(MemoryFaults, TheStatesCeilingStopsARunawayScript) {
               "end\n"
               "local ok, message = pcall(function() while true do n = n + 1 list = {list} end end)\n"
               "list, failure = nil, message\n");
-    EXPECT_EQ(hostrun::RunToEnd(), 0);
+    EXPECT_EQ(scriptedruns::RunToEnd(), 0);
     unsetenv("GRIDHOST_MEMORY_LIMIT");
     EXPECT_EQ(BoxesShown(), "Lua error!|not enough memory after about 8 MiB, then room again|48\n");
 }

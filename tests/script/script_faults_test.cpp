@@ -18,12 +18,12 @@
 #include "platform/api/message_box.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
-using hostrun::BoxesShown;
+using scriptedruns::BoxesShown;
 
 // A chunk precompiled by this very library, so that only the damage done to
 // it below can make it unacceptable.
@@ -90,7 +90,7 @@ TEST_F(ScriptFaults, BadStartFileIsReportedOnceAndTheLoopNeverRuns) {
         SCOPED_TRACE(bad.kind);
         std::filesystem::remove_all("FilesToLoad.lua");
         bad.make("FilesToLoad.lua");
-        const int status = hostrun::RunToEnd();
+        const int status = scriptedruns::RunToEnd();
         EXPECT_EQ(BoxesShown(), "Lua error!|" + bad.message("FilesToLoad.lua") + "|48\n");
         EXPECT_TRUE(scripted::Recorded().writes.empty());
         ExpectOrderlyEnd(status);
@@ -106,7 +106,7 @@ TEST_F(ScriptFaults, BadFileGivenToLoadFileIsItsArgumentError) {
         SCOPED_TRACE(bad.kind);
         std::filesystem::remove_all("target");
         bad.make("target");
-        const int status = hostrun::RunToEnd();
+        const int status = scriptedruns::RunToEnd();
         EXPECT_EQ(BoxesShown(), "Lua error!|FilesToLoad.lua:1: bad argument #1 to 'LoadFile' (" +
                                     bad.message("target") + ")|48\n");
         ExpectOrderlyEnd(status);
@@ -115,7 +115,7 @@ TEST_F(ScriptFaults, BadFileGivenToLoadFileIsItsArgumentError) {
 
 TEST_F(ScriptFaults, EmptyFilesRunAsEmptyChunks) {
     WriteFile("FilesToLoad.lua", "");
-    int status = hostrun::RunToEnd();
+    int status = scriptedruns::RunToEnd();
     // Nothing defines Draw, which the loop calls first.
     EXPECT_EQ(BoxesShown(), "Lua error!|attempt to call a nil value|48\n");
     ExpectOrderlyEnd(status);
@@ -125,7 +125,7 @@ TEST_F(ScriptFaults, EmptyFilesRunAsEmptyChunks) {
               "LoadFile('empty.lua')\n"
               "function Update() return true end\n"
               "function Draw() end\n");
-    status = hostrun::RunToEnd();
+    status = scriptedruns::RunToEnd();
     EXPECT_EQ(BoxesShown(), "");
     ExpectOrderlyEnd(status);
 }
@@ -150,7 +150,7 @@ TEST_F(ScriptFaults, UnreadableFilesAreReportedWithTheSystemsReason) {
             if (chdir(directory) != 0) {
                 std::exit(3);
             }
-            hostrun::RunToEnd();
+            scriptedruns::RunToEnd();
             boxes += BoxesShown();
         }
         std::fputs(boxes.c_str(), stderr);
@@ -188,7 +188,7 @@ TEST_F(ScriptFaults, RunawayRecursionEndsInTheLibrarysMessage) {
     for (const Recursion& c : cases) {
         SCOPED_TRACE(c.kind);
         WriteFile("FilesToLoad.lua", std::string("function Draw()\n") + c.script + "\nend\n");
-        const int status = hostrun::RunToEnd();
+        const int status = scriptedruns::RunToEnd();
         ASSERT_EQ(scripted::Recorded().boxes.size(), 1u);
         EXPECT_EQ(scripted::Recorded().boxes[0].caption, "Lua error!");
         EXPECT_NE(scripted::Recorded().boxes[0].text.find(c.message), std::string::npos)

@@ -10,7 +10,7 @@
 #include "script/script_host.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/files.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

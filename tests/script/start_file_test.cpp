@@ -7,7 +7,7 @@
 #include "tests/script/environment_fixture.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/input_records.h"
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(StartFile, DrawingLandsInTheBackBufferThatTheFirstPresentShows) {
         records::MouseRecord(5, 5, FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_MOVED));
     scripted::Recorded().input.push_back(records::KeyRecord(VK_RETURN, true));
 
-    const hostrun::SteppedRun run = hostrun::RunStepped([](int) {}, 10);
+    const scriptedruns::SteppedRun run = scriptedruns::RunStepped([](int) {}, 10);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.passes, 1);

@@ -15,11 +15,16 @@ const char* MissingTerminal(bool inputIsTerminal, bool outputIsTerminal, const c
     return nullptr;
 }
 
-bool ErasesInBackground(const char* term, const char* screenSession, const char* tmux) {
-    if (screenSession != nullptr && screenSession[0] != '\0') {
-        return false;
-    }
+bool ErasesInBackground(const char* term, const char* screenSession, const char* tmux, TerminfoFlag entry) {
     const bool screenFamily = term != nullptr && std::strncmp(term, "screen", 6) == 0;
-    const bool insideTmux = tmux != nullptr && tmux[0] != '\0';
-    return !screenFamily || insideTmux;
+    if (screenSession != nullptr && screenSession[0] != '\0') {
+        return screenFamily && entry == TerminfoFlag::Set;
+    }
+    if ((tmux != nullptr && tmux[0] != '\0') || (term != nullptr && std::strcmp(term, "xterm-kitty") == 0)) {
+        return true;
+    }
+    if (entry != TerminfoFlag::Unknown) {
+        return entry == TerminfoFlag::Set;
+    }
+    return !screenFamily;
 }

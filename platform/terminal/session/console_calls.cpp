@@ -88,7 +88,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
     }
     WriteRegion(picture->cells.data(), picture->width, picture->height, buffer, bufferSize,
                 bufferCoord, *writeRegion);
-    StartedSession().Changed(picture);
+    StartedSession().RedrawIfShown(picture);
     return TRUE;
 }
 

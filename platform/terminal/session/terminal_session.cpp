@@ -84,7 +84,10 @@ void TerminalSession::Start(void (*atExit)()) {
         return;
     }
     mode = Mode::Attached;
-    renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX")));
+    const std::string terminfo =
+        TerminfoSearchPath(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"));
+    const TerminfoFlag bce = TerminalFlag(term, terminfo, kBackColorErase);
+    renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX"), bce));
     // The terminal decodes what it is sent as its locale says.
     renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
     terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings);
@@ -258,7 +261,7 @@ void TerminalSession::Display(StandInBuffer* picture) {
     Draw(picture->cells.data(), picture->width, picture->height);
 }
 
-void TerminalSession::Changed(StandInBuffer* picture) {
+void TerminalSession::RedrawIfShown(StandInBuffer* picture) {
     if (mode == Mode::Attached && terminal->Entered() && picture == displayed) {
         HandleSignals();
         Draw(picture->cells.data(), picture->width, picture->height);

@@ -41,8 +41,11 @@ public:
     StandInBuffer* CreateBuffer(int width, int height) { return buffers.Create(width, height); }
     StandInBuffer* FindBuffer(const void* handle) const { return buffers.Find(handle); }
     void DestroyBuffer(StandInBuffer* picture);
+    // Makes `picture` the one on show and renders it: writing a buffer's
+    // cells draws nothing unless it is the one on show already.
     void Display(StandInBuffer* picture);
-    void Changed(StandInBuffer* picture);
+    // Renders `picture` again after its cells were written, if it is on show.
+    void RedrawIfShown(StandInBuffer* picture);
     DWORD WaitingInput();
     DWORD PeekInput(INPUT_RECORD* records, DWORD length);
     DWORD ReadInput(INPUT_RECORD* records, DWORD length);

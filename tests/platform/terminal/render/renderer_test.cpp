@@ -1,5 +1,6 @@
-// Pictures to terminal bytes, as a pure function: exact bytes for the
-// small cases where the fewest bytes matter.
+// Pictures to terminal bytes, as a pure function: what a terminal emulator
+// shows after them, and no more bytes than the frames of today's optimiser
+// for the small cases where the fewest bytes matter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "platform/terminal/render/renderer.h"
 #include "platform/terminal/render/terminal_traits.h"
+#include "tests/platform/terminal/render/picture_difference.h"
+#include "tests/support/emulated_screen.h"
 
 namespace {
 
@@ -39,6 +42,38 @@ struct Painted {
     Picture picture;
 };
 
+// A renderer whose bytes go to a terminal emulator (libvterm) of
+// `columns` x `rows`, which shows a plain picture already. A frame is
+// judged by what the terminal then shows and by what it costs, not by the
+// sequences chosen: any cheaper frame that shows the same passes.
+struct OnScreen {
+    explicit OnScreen(int columns = kWidth, int rows = kHeight) : emulator(columns, rows), columns(columns), rows(rows) {
+        emulator.Feed("\x1b[?7l");  // autowrap off, as the session enters the screen
+        renderer.Resize(columns, rows);
+        Next();
+    }
+    std::string Next() {
+        const std::string out = Render(renderer, picture);
+        emulator.Feed(out);
+        return out;
+    }
+    void Resize(int newColumns, int newRows) {
+        columns = newColumns;
+        rows = newRows;
+        emulator.Resize(columns, rows);
+        renderer.Resize(columns, rows);
+    }
+    // Where the terminal differs from the picture, "" when it shows it.
+    std::string Difference() const {
+        return PictureDifference(emulator, picture.cells, columns, rows, GlyphTable(), renderer.Encoding());
+    }
+    Renderer renderer;
+    Picture picture;
+    EmulatedScreen emulator;
+    int columns;
+    int rows;
+};
+
 TEST(RendererTest, AnUnchangedFrameAppendsNothing) {
     Painted painted;
     EXPECT_EQ(painted.Next(), "");
@@ -65,61 +100,50 @@ TEST(RendererTest, ChangedCellsCostOnlyTheirMovesAndColours) {
     struct Case {
         const char* name;
         std::vector<Change> changes;
-        std::string expected;
+        std::size_t most;  // bytes: today's frame, which a frame may beat
     };
     const std::vector<Case> cases = {
-        {"one cell, same colours", {{4, 2, L'X', 0x07}}, "\x1b[3;5HX"},
-        {"first column", {{0, 7, L'X', 0x07}}, "\x1b[8HX"},
-        {"one cell, both colours", {{4, 2, L'X', 0x1E}}, "\x1b[3;5H\x1b[93;44mX"},
-        {"one cell, background only", {{4, 2, L'X', 0x47}}, "\x1b[3;5H\x1b[41mX"},
+        {"one cell, same colours", {{4, 2, L'X', 0x07}}, 7},
+        {"first column", {{0, 7, L'X', 0x07}}, 5},
+        {"one cell, both colours", {{4, 2, L'X', 0x1E}}, 15},
+        {"one cell, background only", {{4, 2, L'X', 0x47}}, 12},
         // A blank shows no foreground: its own is not sent, the pen's
         // stays, unless the cell written next wants another.
-        {"a blank in other colours changes the background alone", {{4, 2, L' ', 0x4E}}, "\x1b[3;5H\x1b[41m "},
-        {"a blank before a cell takes its foreground", {{4, 2, L' ', 0x4E}, {5, 2, L'Y', 0x4E}},
-         "\x1b[3;5H\x1b[93;41m Y"},
-        {"neighbours share the move and the colour",
-         {{4, 2, L'X', 0x1E}, {5, 2, L'Y', 0x1E}}, "\x1b[3;5H\x1b[93;44mXY"},
-        {"a gap in a row is a relative move", {{4, 2, L'X', 0x07}, {9, 2, L'Y', 0x07}}, "\x1b[3;5HX\x1b[4CY"},
-        {"a short gap is written again, cheaper than a move", {{4, 2, L'X', 0x07}, {6, 2, L'Y', 0x07}},
-         "\x1b[3;5HX Y"},
-        {"a short gap in other colours is a move", {{4, 2, L'X', 0x1E}, {6, 2, L'Y', 0x1E}},
-         "\x1b[3;5H\x1b[93;44mX\x1b[CY"},
-        {"colour back after a changed cell",
-         {{4, 2, L'X', 0x1E}, {5, 2, L'Y', 0x07}}, "\x1b[3;5H\x1b[93;44mX\x1b[37;40mY"},
-        {"end of a row to the start of the next", {{79, 2, L'X', 0x07}, {0, 3, L'Y', 0x07}},
-         "\x1b[3;80HX\r\nY"},
-        {"start of a row after a cell in it", {{3, 2, L'X', 0x07}, {0, 3, L'Y', 0x07}, {1, 3, L'Z', 0x07}},
-         "\x1b[3;4HX\r\nYZ"},
-        {"down and left is line feeds and backspaces", {{5, 2, L'X', 0x07}, {4, 3, L'Y', 0x07}},
-         "\x1b[3;6HX\b\b\nY"},
-        {"down the same column is line feeds", {{10, 2, L'X', 0x07}, {10, 4, L'Y', 0x07}},
-         "\x1b[3;11HX\b\n\nY"},
-        {"far left on the next row is CHA and a line feed", {{70, 2, L'X', 0x07}, {3, 3, L'Y', 0x07}},
-         "\x1b[3;71HX\x1b[4G\nY"},
-        {"far down is VPA", {{10, 2, L'X', 0x07}, {11, 20, L'Y', 0x07}}, "\x1b[3;11HX\x1b[21dY"},
-        {"the next row from its start, its first cell written again",
-         {{70, 2, L'X', 0x07}, {1, 3, L'Y', 0x07}}, "\x1b[3;71HX\r\n Y"},
-        {"from the last row: up and back to the start", {{0, 20, L'X', 0x07}}, "\r\x1b[4AX"},
-        {"reverse video and underline", {{0, 0, L'R', 0x4007}, {1, 0, L'U', 0x8007}, {2, 0, L'N', 0x07}},
-         "\x1b[H\x1b[7mR\x1b[27;4mU\x1b[24mN"},
-        {"other high bits change nothing", {{0, 0, L' ', 0x3F07}}, ""},
-        {"code 0 is shown as a space", {{0, 0, 0, 0x07}}, ""},
-        {"control codes are glyphs", {{0, 0, 1, 0x07}, {1, 0, 27, 0x07}, {2, 0, 127, 0x07}},
-         "\x1b[H\xe2\x98\xba\xe2\x86\x90\xe2\x8c\x82"},
-        {"a lone surrogate and a C1 control are U+FFFD", {{0, 0, 0xD800, 0x07}, {1, 0, 0x9B, 0x07}},
-         "\x1b[H\xef\xbf\xbd\xef\xbf\xbd"},
-        {"a wide character is U+FFFD", {{0, 0, 0x4E00, 0x07}}, "\x1b[H\xef\xbf\xbd"},
+        {"a blank in other colours changes the background alone", {{4, 2, L' ', 0x4E}}, 12},
+        {"a blank before a cell takes its foreground", {{4, 2, L' ', 0x4E}, {5, 2, L'Y', 0x4E}}, 32},
+        {"neighbours share the move and the colour", {{4, 2, L'X', 0x1E}, {5, 2, L'Y', 0x1E}}, 32},
+        {"a gap in a row is a relative move", {{4, 2, L'X', 0x07}, {9, 2, L'Y', 0x07}}, 28},
+        {"a short gap is written again, cheaper than a move", {{4, 2, L'X', 0x07}, {6, 2, L'Y', 0x07}}, 25},
+        {"a short gap in other colours is a move", {{4, 2, L'X', 0x1E}, {6, 2, L'Y', 0x1E}}, 35},
+        {"colour back after a changed cell", {{4, 2, L'X', 0x1E}, {5, 2, L'Y', 0x07}}, 40},
+        {"end of a row to the start of the next", {{79, 2, L'X', 0x07}, {0, 3, L'Y', 0x07}}, 27},
+        {"start of a row after a cell in it", {{3, 2, L'X', 0x07}, {0, 3, L'Y', 0x07}, {1, 3, L'Z', 0x07}}, 27},
+        {"down and left is line feeds and backspaces", {{5, 2, L'X', 0x07}, {4, 3, L'Y', 0x07}}, 27},
+        {"down the same column is line feeds", {{10, 2, L'X', 0x07}, {10, 4, L'Y', 0x07}}, 28},
+        {"far left on the next row is CHA and a line feed", {{70, 2, L'X', 0x07}, {3, 3, L'Y', 0x07}}, 30},
+        {"far down is VPA", {{10, 2, L'X', 0x07}, {11, 20, L'Y', 0x07}}, 30},
+        {"the next row from its start, its first cell written again", {{70, 2, L'X', 0x07}, {1, 3, L'Y', 0x07}}, 28},
+        {"from the last row: up and back to the start", {{0, 20, L'X', 0x07}}, 6},
+        {"reverse video and underline", {{0, 0, L'R', 0x4007}, {1, 0, L'U', 0x8007}, {2, 0, L'N', 0x07}}, 38},
+        {"other high bits change nothing", {{0, 0, L' ', 0x3F07}}, 0},
+        {"code 0 is shown as a space", {{0, 0, 0, 0x07}}, 0},
+        {"control codes are glyphs", {{0, 0, 1, 0x07}, {1, 0, 27, 0x07}, {2, 0, 127, 0x07}}, 28},
+        {"a lone surrogate and a C1 control are U+FFFD", {{0, 0, 0xD800, 0x07}, {1, 0, 0x9B, 0x07}}, 25},
+        {"a wide character is U+FFFD", {{0, 0, 0x4E00, 0x07}}, 6},
     };
     for (const Case& c : cases) {
-        Painted painted;
+        OnScreen painted;
         // The plain picture leaves grey on black as the current colours.
         for (const Change& change : c.changes) {
             painted.picture.Set(change.column, change.row, change.unit, change.attributes);
         }
         const std::string out = painted.Next();
+        EXPECT_EQ(painted.Difference(), "") << c.name;
+        EXPECT_LE(out.size(), c.most) << c.name << ": " << ::testing::PrintToString(out);
         // One cell changes the screen in one step: nothing to synchronize.
-        const bool oneStep = c.changes.size() == 1;
-        EXPECT_EQ(out, c.expected.empty() || oneStep ? c.expected : kBegin + c.expected + kEnd) << c.name;
+        if (c.changes.size() == 1) {
+            EXPECT_EQ(out.find(kBegin), std::string::npos) << c.name;
+        }
     }
 }
 
@@ -156,28 +180,44 @@ TEST(RendererTest, RunsOfBlanksAreErasedUnlessReversedOrUnderlined) {
     }
 }
 
-TEST(TerminalTraitsTest, BackgroundColourEraseIsAssumedExceptUnderGnuScreen) {
+TEST(TerminalTraitsTest, BackgroundColourEraseIsTerminfosButInsideTheMultiplexers) {
+    constexpr TerminfoFlag kSet = TerminfoFlag::Set;
+    constexpr TerminfoFlag kUnset = TerminfoFlag::Unset;
+    constexpr TerminfoFlag kNone = TerminfoFlag::Unknown;
+    const char* const kTmux = "/tmp/tmux-0/default,1,0";
+    const char* const kSty = "1234.pts-0.host";
     struct Case {
         const char* term;
         const char* sty;
         const char* tmux;
+        TerminfoFlag entry;
         bool expected;
     };
     const Case cases[] = {
-        {"xterm-256color", nullptr, nullptr, true},
-        {"tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
-        // tmux under an older TERM of the screen family erases as it should.
-        {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
-        {"screen", nullptr, nullptr, false},
-        {"screen.xterm-256color", nullptr, nullptr, false},
-        // Inside GNU screen whatever TERM says.
-        {"xterm", "1234.pts-0.host", nullptr, false},
-        {nullptr, nullptr, nullptr, true},
-        {"screen", "", "", false},
+        // The entry says.
+        {"xterm-256color", nullptr, nullptr, kSet, true},
+        {"vt100", "", "", kUnset, false},
+        {"screen-256color-bce", nullptr, nullptr, kSet, true},
+        // tmux and kitty erase as they should, though their entries lack bce.
+        {"tmux-256color", nullptr, kTmux, kUnset, true},
+        {"screen-256color", nullptr, kTmux, kUnset, true},
+        {"xterm-kitty", nullptr, nullptr, kUnset, true},
+        // Inside GNU screen only its own entry with bce, whatever TERM says.
+        {"screen", kSty, nullptr, kUnset, false},
+        {"screen-bce", kSty, nullptr, kSet, true},
+        {"xterm", kSty, nullptr, kSet, false},
+        {"screen", kSty, kTmux, kUnset, false},
+        // No entry: guessed from TERM.
+        {"screen.xterm-256color", nullptr, nullptr, kNone, false},
+        {"screen", "", "", kNone, false},
+        {"xterm", nullptr, nullptr, kNone, true},
+        {nullptr, nullptr, nullptr, kNone, true},
+        {"xterm", kSty, nullptr, kNone, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ErasesInBackground(c.term, c.sty, c.tmux), c.expected)
-            << (c.term ? c.term : "(no TERM)") << " STY=" << (c.sty ? c.sty : "") << " TMUX=" << (c.tmux ? c.tmux : "");
+        EXPECT_EQ(ErasesInBackground(c.term, c.sty, c.tmux, c.entry), c.expected)
+            << (c.term ? c.term : "(no TERM)") << " STY=" << (c.sty ? c.sty : "") << " TMUX=" << (c.tmux ? c.tmux : "")
+            << " entry " << static_cast<int>(c.entry);
     }
 }
 
@@ -193,7 +233,7 @@ TEST(RendererTest, RowsThatMovedAreScrolled) {
         // The whole grid up by one in a terminal its size: the screen
         // scrolls, in the terminal's colours; the new row is written and the
         // rest of it erased to the end of the line.
-        Painted painted;
+        OnScreen painted;
         for (int row = 0; row < kHeight; ++row) {
             fill(painted.picture, row, static_cast<char>('A' + row));
         }
@@ -204,13 +244,15 @@ TEST(RendererTest, RowsThatMovedAreScrolled) {
         for (int column = 0; column < kWidth; ++column) {
             painted.picture.Set(column, kHeight - 1, column < 3 ? L'n' : L' ');
         }
-        EXPECT_EQ(painted.Next(), kBegin + "\x1b[m\x1b[S\r\x1b[37;40mnnn\x1b[K" + kEnd);
+        const std::string out = painted.Next();
+        EXPECT_EQ(painted.Difference(), "");
+        EXPECT_LE(out.size(), 37u) << ::testing::PrintToString(out);
     }
     {
         // Rows 5 to 10 down by one in a larger terminal: a scroll region
         // (which homes the cursor), the blank row that came in erased.
-        Painted painted;
-        painted.renderer.Resize(100, 30);
+        OnScreen painted;
+        painted.Resize(100, 30);
         for (int row = 0; row < kHeight; ++row) {
             fill(painted.picture, row, static_cast<char>('A' + row));
         }
@@ -219,13 +261,15 @@ TEST(RendererTest, RowsThatMovedAreScrolled) {
             fill(painted.picture, row, static_cast<char>('A' + row - 1));
         }
         fill(painted.picture, 5, ' ');
-        EXPECT_EQ(painted.Next(), kBegin + "\x1b[m\x1b[6;11r\x1b[T\x1b[r\x1b[6d\x1b[37;40m\x1b[80X" + kEnd);
+        const std::string out = painted.Next();
+        EXPECT_EQ(painted.Difference(), "");
+        EXPECT_LE(out.size(), 49u) << ::testing::PrintToString(out);
     }
     {
         // Down by one over the whole grid in a taller terminal would push
         // the last row below the grid: a region again.
-        Painted painted;
-        painted.renderer.Resize(80, 30);
+        OnScreen painted;
+        painted.Resize(80, 30);
         for (int row = 0; row < kHeight; ++row) {
             fill(painted.picture, row, static_cast<char>('A' + row));
         }
@@ -234,7 +278,9 @@ TEST(RendererTest, RowsThatMovedAreScrolled) {
             fill(painted.picture, row, static_cast<char>('A' + row - 1));
         }
         fill(painted.picture, 0, ' ');
-        EXPECT_EQ(painted.Next(), kBegin + "\x1b[m\x1b[;25r\x1b[T\x1b[r\x1b[37;40m\x1b[K" + kEnd);
+        const std::string out = painted.Next();
+        EXPECT_EQ(painted.Difference(), "");
+        EXPECT_LE(out.size(), 42u) << ::testing::PrintToString(out);
     }
 }
 
@@ -243,47 +289,60 @@ TEST(RendererTest, TheHiddenCursorRestsOnItsRowAfterEveryFrame) {
         const char* name;
         int columns;
         int restingRow;
-        std::string rest;      // what a new resting row alone sends
+        std::size_t restMost;   // bytes a new resting row alone costs today
         int column;
         int row;
-        std::string expected;  // a changed cell, from there
+        std::size_t frameMost;  // and a changed cell, from there
     };
     // The plain picture's repaint leaves the cursor after the grid's last
     // cell, on row 25.
     const std::vector<Case> cases = {
-        {"up to the top row", 100, 0, "\x1b[d", 4, 2, "\x1b[5G\n\nX\x1b[d"},
-        {"already on it: no move", 100, 2, "\x1b[3d", 4, 2, "\x1b[5GX"},
-        {"down below the grid", 100, 27, "\n\n\n", 4, 2, "\x1b[3;5HX\x1b[28d"},
-        {"a few rows down: line feeds", 100, 4, "\x1b[5d", 4, 2, "\x1b[3;5HX\n\n"},
+        {"up to the top row", 100, 0, 3, 4, 2, 10},
+        {"already on it: no move", 100, 2, 4, 4, 2, 5},
+        {"down below the grid", 100, 27, 3, 4, 2, 12},
+        {"a few rows down: line feeds", 100, 4, 4, 4, 2, 9},
         // After the terminal's last column the cursor's column is not
         // known, and a move straight up keeps it so.
-        {"from the last column", 80, 0, "\x1b[d", 79, 3, "\x1b[4;80HX\x1b[d"},
-        {"wherever the frame ended", 100, -1, "", 4, 2, "\x1b[3;5HX"},
+        {"from the last column", 80, 0, 3, 79, 3, 11},
+        {"wherever the frame ended", 100, -1, 0, 4, 2, 7},
     };
     for (const Case& c : cases) {
-        Painted painted;
-        painted.renderer.Resize(c.columns, c.columns == 80 ? 25 : 30);
+        OnScreen painted;
+        painted.Resize(c.columns, c.columns == 80 ? 25 : 30);
         painted.Next();
         painted.renderer.SetRestingRow(c.restingRow);
         // The cursor is hidden: its move alone and a frame of one cell
         // need no synchronized update.
-        EXPECT_EQ(painted.Next(), c.rest) << c.name;
+        const std::string rest = painted.Next();
+        EXPECT_LE(rest.size(), c.restMost) << c.name << ": " << ::testing::PrintToString(rest);
+        EXPECT_EQ(rest.find(kBegin), std::string::npos) << c.name;
+        if (c.restingRow >= 0) {
+            EXPECT_EQ(painted.emulator.CursorRow(), c.restingRow) << c.name;
+        }
         painted.picture.Set(c.column, c.row, L'X');
-        EXPECT_EQ(painted.Next(), c.expected) << c.name;
+        const std::string frame = painted.Next();
+        EXPECT_EQ(painted.Difference(), "") << c.name;
+        EXPECT_LE(frame.size(), c.frameMost) << c.name << ": " << ::testing::PrintToString(frame);
+        EXPECT_EQ(frame.find(kBegin), std::string::npos) << c.name;
+        if (c.restingRow >= 0) {
+            EXPECT_EQ(painted.emulator.CursorRow(), c.restingRow) << c.name;
+        }
         EXPECT_EQ(painted.Next(), "") << c.name;
     }
     // A shrink below the resting row pulls it up to the new last row, as
     // xterm pulls the normal screen's cursor.
-    Painted painted;
-    painted.renderer.Resize(100, 30);
+    OnScreen painted;
+    painted.Resize(100, 30);
     painted.renderer.SetRestingRow(27);
     painted.Next();
-    painted.renderer.Resize(100, 26);
+    painted.Resize(100, 26);
     painted.Next();
-    painted.renderer.Resize(100, 30);
-    // The repaint ends on row 25 and goes one row down, not three.
+    painted.Resize(100, 30);
+    // The repaint ends on row 25 and rests one row down, not three.
     const std::string repaint = painted.Next();
-    EXPECT_EQ(repaint.substr(repaint.size() - kEnd.size() - 2), " \n" + kEnd);
+    EXPECT_EQ(painted.Difference(), "");
+    EXPECT_EQ(painted.emulator.CursorRow(), 25);
+    EXPECT_LE(repaint.size(), 2086u);
 }
 
 TEST(RendererTest, ColourIndicesMapToTheTerminalsSixteenColours) {

@@ -13,7 +13,7 @@
 #include "app/pass_wait.h"
 #include "platform/api/console_api.h"
 
-namespace hostrun {
+namespace scriptedruns {
 
 // Resets the platform and runs the host to its end on a counter that moves
 // one millisecond per read; returns the exit status.
@@ -89,4 +89,4 @@ std::string BoxesShown();
 // every other code as '?'.
 std::vector<std::string> PictureRows(const std::vector<CHAR_INFO>& cells);
 
-}  // namespace hostrun
+}  // namespace scriptedruns

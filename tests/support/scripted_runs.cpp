@@ -1,4 +1,4 @@
-#include "tests/support/host_run.h"
+#include "tests/support/scripted_runs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "app/run_host.h"
 #include "tests/support/scripted_platform.h"
 
-namespace hostrun {
+namespace scriptedruns {
 
 const char kCloseProbe[] =
     "local probe = newproxy(true)\n"
@@ -203,4 +203,4 @@ std::vector<std::string> PictureRows(const std::vector<CHAR_INFO>& cells) {
     return rows;
 }
 
-}  // namespace hostrun
+}  // namespace scriptedruns
