@@ -58,13 +58,7 @@ bool LegacyKeyOfByte(unsigned char byte, WORD& virtualKey, DWORD& state) {
 InputDecoder::InputDecoder()
     : everyKey(false),
       exactKeys(false),
-      kittyAnswered(false),
-      deviceAnswered(false),
-      reportedRow(-1),
       suspendByte(-1),
-      interruptRequests(0),
-      quitRequests(0),
-      suspendRequests(0),
       state(State::Ground),
       escapeSince(0),
       csiPrefix(0),
@@ -88,14 +82,13 @@ InputDecoder::InputDecoder()
       heldEscapes(0),
       heldEscapeNs(0) {}
 
-void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
-                          std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs) {
     decodeNs = nowNs;
     textUnits = 0;
     legacy.everyKey = everyKey;
     legacy.BeginPoll(nowNs);
     for (std::size_t i = 0; i < count; ++i) {
-        Feed(static_cast<unsigned char>(bytes[i]), out);
+        Feed(static_cast<unsigned char>(bytes[i]));
     }
     if (count > 0) {
         escapeSince = nowNs;
@@ -116,7 +109,11 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
         // later: meanwhile the key is not let go.
         legacy.Pending(VK_ESCAPE, escapeByteNs);
     }
-    legacy.EndPoll(out);
+    legacyRecords.clear();
+    legacy.EndPoll(legacyRecords);
+    for (const INPUT_RECORD& record : legacyRecords) {
+        Emit(record);
+    }
 }
 
 void InputDecoder::Reset() {
@@ -131,19 +128,19 @@ bool InputDecoder::HasPartial() const {
     return state != State::Ground || legacy.Waiting();
 }
 
-void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Feed(unsigned char byte) {
     switch (state) {
     case State::Ground:
-        GroundByte(byte, out);
+        GroundByte(byte);
         break;
     case State::Escape:
-        EscapeByte(byte, out);
+        EscapeByte(byte);
         break;
     case State::Csi:
-        CsiByte(byte, out);
+        CsiByte(byte);
         break;
     case State::Ss3:
-        Ss3Byte(byte, out);
+        Ss3Byte(byte);
         break;
     case State::String:
         if (byte == 0x07) {
@@ -158,18 +155,18 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         } else {
             // An escape inside a string ends it and starts a sequence.
             state = State::Escape;
-            EscapeByte(byte, out);
+            EscapeByte(byte);
         }
         break;
     case State::X10Mouse:
         x10Bytes[x10Count++] = byte;
         if (x10Count == 3) {
             state = State::Ground;
-            Mouse(x10Bytes[0] - 32, x10Bytes[1] - 32, x10Bytes[2] - 32, false, out);
+            Mouse(x10Bytes[0] - 32, x10Bytes[1] - 32, x10Bytes[2] - 32, false);
         }
         break;
     case State::Paste:
-        PasteByte(byte, out);
+        PasteByte(byte);
         break;
     }
     if (byte == 0x1b) {
@@ -177,12 +174,12 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
     }
 }
 
-void InputDecoder::GroundByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::GroundByte(unsigned char byte) {
     if (utf8.Inside() && (byte & 0xC0) != 0x80) {
         utf8.Reset();  // a character broken off: dropped
     }
     if (byte == suspendByte) {
-        ++suspendRequests;
+        RequestSignal(InputSignal::Suspend);
     } else if (byte == 0x1b) {
         state = State::Escape;
     } else if (byte == '\r' || byte == '\n') {
@@ -190,21 +187,21 @@ void InputDecoder::GroundByte(unsigned char byte, std::vector<INPUT_RECORD>& out
     } else if (byte == ' ') {
         LegacyPress(VK_SPACE, 0);
         if (everyKey) {
-            Text(' ', out);
+            Text(' ');
         }
     } else if (everyKey) {
-        EveryKeyByte(byte, out);
+        EveryKeyByte(byte);
     }
     // Otherwise everything else, text included, is dropped.
 }
 
-void InputDecoder::EveryKeyByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::EveryKeyByte(unsigned char byte) {
     if (byte >= 0x80) {
-        TextByte(byte, out);
+        TextByte(byte);
         return;
     }
     if (byte > ' ' && byte < 0x7f) {
-        Text(byte, out);
+        Text(byte);
     }
     WORD virtualKey = 0;
     DWORD state = 0;
@@ -213,17 +210,17 @@ void InputDecoder::EveryKeyByte(unsigned char byte, std::vector<INPUT_RECORD>& o
     }
 }
 
-void InputDecoder::TextByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::TextByte(unsigned char byte) {
     std::uint32_t character = utf8.Feed(byte);
     if (utf8.BrokeOff()) {
         character = utf8.Feed(byte);  // the character broken off is dropped
     }
     if (character < Utf8Reader::kMore) {
-        Text(character, out);
+        Text(character);
     }
 }
 
-void InputDecoder::Text(std::uint32_t character, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Text(std::uint32_t character) {
     // Control codes are keys (Enter, Tab) or nothing, never text.
     if (character < 0x20 || character == 0x7F || (character >= 0x80 && character < 0xA0)) {
         return;
@@ -234,14 +231,14 @@ void InputDecoder::Text(std::uint32_t character, std::vector<INPUT_RECORD>& out)
     }
     textUnits += units;
     if (units == 2) {
-        out.push_back(TextRecord(static_cast<WCHAR>(0xD800 + ((character - 0x10000) >> 10))));
-        out.push_back(TextRecord(static_cast<WCHAR>(0xDC00 + (character & 0x3FF))));
+        Emit(TextRecord(static_cast<WCHAR>(0xD800 + ((character - 0x10000) >> 10))));
+        Emit(TextRecord(static_cast<WCHAR>(0xDC00 + (character & 0x3FF))));
     } else {
-        out.push_back(TextRecord(static_cast<WCHAR>(character)));
+        Emit(TextRecord(static_cast<WCHAR>(character)));
     }
 }
 
-void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
+void InputDecoder::EscapeByte(unsigned char byte) {
     state = State::Ground;
     if (byte != 0x1b) {
         PressHeldEscapes();
@@ -294,7 +291,7 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
     }
 }
 
-void InputDecoder::Ss3Byte(unsigned char byte, std::vector<INPUT_RECORD>&) {
+void InputDecoder::Ss3Byte(unsigned char byte) {
     state = State::Ground;
     if (byte == 0x1b) {
         state = State::Escape;
@@ -326,7 +323,7 @@ void InputDecoder::StartCsi() {
     }
 }
 
-void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::CsiByte(unsigned char byte) {
     if (byte >= '0' && byte <= '9') {
         if (csiIntermediate != 0) {
             csiOverflow = true;  // parameters after intermediates: malformed
@@ -365,12 +362,12 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
                paramSeen[paramCount - 1][subCount[paramCount - 1] - 1]) {
         // rxvt-unicode ends Shift with a key of the "~" form so.
         state = State::Ground;
-        FinishCsi(byte, out);
+        FinishCsi(byte);
     } else if (byte >= 0x20 && byte <= 0x2f) {
         csiIntermediate = byte;
     } else if (byte >= 0x40 && byte <= 0x7e) {
         state = State::Ground;
-        FinishCsi(byte, out);
+        FinishCsi(byte);
     } else if (byte == 0x1b) {
         state = State::Escape;  // the sequence broke off; a new one begins
     } else if (byte >= 0x80) {
@@ -386,7 +383,7 @@ int InputDecoder::Param(int index, int sub, int fallback) const {
     return fallback;
 }
 
-void InputDecoder::PasteByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::PasteByte(unsigned char byte) {
     // Pasted text is text alone, for a game that reads it, its line breaks
     // no Enter presses; otherwise it is dropped whole. Only the end marker
     // is looked for, so a paste of any length needs no memory.
@@ -401,12 +398,12 @@ void InputDecoder::PasteByte(unsigned char byte, std::vector<INPUT_RECORD>& out)
     if (everyKey) {
         // What began like the end marker was text after all.
         for (int i = 1; i < pasteMatch; ++i) {
-            TextByte(static_cast<unsigned char>(kPasteEnd[i]), out);
+            TextByte(static_cast<unsigned char>(kPasteEnd[i]));
         }
     }
     pasteMatch = byte == 0x1b ? 1 : 0;
     if (everyKey && pasteMatch == 0) {
-        TextByte(byte, out);
+        TextByte(byte);
     }
 }
 

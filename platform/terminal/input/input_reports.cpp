@@ -145,24 +145,31 @@ WORD CursorOrFunctionKey(unsigned char final) {
     }
 }
 
-void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::FinishCsi(unsigned char final) {
     if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
-        deviceAnswered = true;  // however many attributes it lists (xterm: a dozen)
+        // However many attributes it lists (xterm: a dozen).
+        if (events.deviceAnswer != nullptr) {
+            events.deviceAnswer(events.context);
+        }
         return;
     }
     if (csiOverflow || csiIntermediate != 0) {
         return;
     }
     if (csiPrefix == '<' && (final == 'M' || final == 'm')) {
-        FinishSgrMouse(final == 'm', out);
+        FinishSgrMouse(final == 'm');
     } else if (csiPrefix == '?' && final == 'u') {
-        kittyAnswered = true;
+        if (events.keyboardFlags != nullptr) {
+            events.keyboardFlags(events.context, Param(0, 0, 0));
+        }
     } else if (csiPrefix != 0) {
         return;
     } else if (final == 'R' && paramCount == 2 && subCount[1] == 1) {
-        reportedRow = std::max(Param(0, 0, 1) - 1, 0);
+        if (events.cursorRow != nullptr) {
+            events.cursorRow(events.context, std::max(Param(0, 0, 1) - 1, 0));
+        }
     } else if (final == 'u') {
-        FinishKittyKey(out);
+        FinishKittyKey();
     } else if (final == 'M' && paramCount == 1 && !paramSeen[0][0]) {
         state = State::X10Mouse;
         x10Count = 0;
@@ -178,13 +185,13 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
             LegacyPress(key.virtualKey, KittyControlState(modifiers) | key.extraState);
         }
     } else if (everyKey) {
-        FinishFunctionKey(final, out);
+        FinishFunctionKey(final);
     }
     // Otherwise cursor keys, function keys and every other answer are
     // dropped.
 }
 
-bool InputDecoder::FinishFunctionKey(unsigned char final, std::vector<INPUT_RECORD>& out) {
+bool InputDecoder::FinishFunctionKey(unsigned char final) {
     DWORD extra = 0;
     WORD virtualKey = CursorOrFunctionKey(final);
     if (final == 'Z') {
@@ -204,23 +211,23 @@ bool InputDecoder::FinishFunctionKey(unsigned char final, std::vector<INPUT_RECO
         return false;
     }
     const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
-    ReportKey(virtualKey, Param(1, 1, 1) != kKittyRelease, KittyControlState(modifiers) | extra, out);
+    ReportKey(virtualKey, Param(1, 1, 1) != kKittyRelease, KittyControlState(modifiers) | extra);
     return true;
 }
 
-void InputDecoder::ReportKey(WORD virtualKey, bool down, DWORD controlKeyState, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::ReportKey(WORD virtualKey, bool down, DWORD controlKeyState) {
     if (exactKeys) {
-        out.push_back(KeyRecord(virtualKey, down, controlKeyState));
+        Emit(KeyRecord(virtualKey, down, controlKeyState));
     } else if (down) {
         LegacyPress(virtualKey, controlKeyState);
     }
 }
 
-void InputDecoder::FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out) {
-    Mouse(Param(0, 0, 0), Param(1, 0, 1), Param(2, 0, 1), release, out);
+void InputDecoder::FinishSgrMouse(bool release) {
+    Mouse(Param(0, 0, 0), Param(1, 0, 1), Param(2, 0, 1), release);
 }
 
-void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Mouse(int button, int x, int y, bool release) {
     if (button < 0 || (button & 128) != 0) {
         return;  // buttons 8 to 11: nothing the console knows
     }
@@ -261,14 +268,14 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         lastX = column;
         lastY = row;
         positionKnown = true;
-        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        Emit(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         return;
     }
     if (onGrid && (!positionKnown || column != lastX || row != lastY)) {
         // A console reports the pointer arriving at a cell before anything
         // happens there; a terminal may report the press alone.
         if (!(wheel && release)) {
-            out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+            Emit(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         }
     }
     if (onGrid && !(wheel && release)) {
@@ -284,7 +291,7 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         const bool horizontal = base >= 2;
         const bool positive = horizontal ? base == 3 : base == 0;
         const DWORD delta = static_cast<WORD>(positive ? WHEEL_DELTA : -WHEEL_DELTA);
-        out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
+        Emit(MouseRecord(column, row, buttons | (delta << 16), control,
                                   horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
         return;
     }
@@ -295,10 +302,10 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
     } else {
         buttons |= kButtonBits[base];
     }
-    out.push_back(MouseRecord(column, row, buttons, control, 0));
+    Emit(MouseRecord(column, row, buttons, control, 0));
 }
 
-void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
+void InputDecoder::FinishKittyKey() {
     const int code = Param(0, 0, 0);
     const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
     const int event = Param(1, 1, 1);
@@ -306,23 +313,23 @@ void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
     if (down && (modifiers & kKittyCtrl) != 0 && (modifiers & (kKittyAlt | kKittyOtherModifiers)) == 0) {
         // These keys would have been signals without the protocol.
         if (code == 'c') {
-            ++interruptRequests;
+            RequestSignal(InputSignal::Interrupt);
         } else if (code == '\\') {
-            ++quitRequests;
+            RequestSignal(InputSignal::Quit);
         } else if (code == 'z') {
-            ++suspendRequests;
+            RequestSignal(InputSignal::Suspend);
         }
     }
     KeyCode key{};
     const bool known = FindKeyCode(code, everyKey, key);
     if (known) {
-        ReportKey(key.virtualKey, down, KittyControlState(modifiers) | key.extraState, out);
+        ReportKey(key.virtualKey, down, KittyControlState(modifiers) | key.extraState);
     }
     if (everyKey && down) {
         // The text it types, as code points, when asked for with the key.
         for (int sub = 0; paramCount > 2 && sub < subCount[2]; ++sub) {
             if (paramSeen[2][sub]) {
-                Text(static_cast<std::uint32_t>(params[2][sub]), out);
+                Text(static_cast<std::uint32_t>(params[2][sub]));
             }
         }
     }

@@ -78,10 +78,18 @@ KeyRelay::~KeyRelay() {
 }
 
 void KeyRelay::Run() {
+    // The signal keys among the bytes, counted by kind; records are not
+    // wanted here, the input side decodes the same bytes again.
+    int requests[3] = {};
+    InputEvents events;
+    events.context = requests;
+    events.signalRequest = [](void* counts, InputSignal signal) {
+        ++static_cast<int*>(counts)[static_cast<int>(signal)];
+    };
     InputDecoder decoder;
-    decoder.exactKeys = true;
-    decoder.suspendByte = suspendByte;
-    std::vector<INPUT_RECORD> ignored;
+    decoder.SetEvents(events);
+    decoder.SetExactKeys(true);
+    decoder.SetSuspendByte(suspendByte);
     ReplyScanner replies;
     std::string pending;
     std::int64_t quietUntil = 0;
@@ -135,16 +143,18 @@ void KeyRelay::Run() {
         }
         NoteTerminalBytes(restore, replies, chunk, static_cast<std::size_t>(got));
         pending.append(chunk, static_cast<std::size_t>(got));
-        decoder.Decode(chunk, static_cast<std::size_t>(got), MonotonicNanoseconds(), ignored);
-        ignored.clear();
-        const bool signalled = decoder.interruptRequests + decoder.quitRequests + decoder.suspendRequests > 0;
-        for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
+        decoder.Decode(chunk, static_cast<std::size_t>(got), MonotonicNanoseconds());
+        int& interrupts = requests[static_cast<int>(InputSignal::Interrupt)];
+        int& quits = requests[static_cast<int>(InputSignal::Quit)];
+        int& suspends = requests[static_cast<int>(InputSignal::Suspend)];
+        const bool signalled = interrupts + quits + suspends > 0;
+        for (; interrupts > 0; --interrupts) {
             SignalJob(terminalFd, SIGINT);
         }
-        for (; decoder.quitRequests > 0; --decoder.quitRequests) {
+        for (; quits > 0; --quits) {
             SignalJob(terminalFd, SIGQUIT);
         }
-        for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
+        for (; suspends > 0; --suspends) {
             StopForegroundAfterRestore();
         }
         if (signalled) {

@@ -16,7 +16,8 @@ constexpr std::size_t kMostBytesPerPoll = 4u << 20;
 }  // namespace
 
 TerminalInput::TerminalInput(int fd)
-    : fd(fd),
+    : target(nullptr),
+      fd(fd),
       notes(nullptr),
       wake(nullptr),
       closed(false),
@@ -61,7 +62,9 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
 
 void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
     ReadBytes(timeoutMs);
-    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), out);
+    target = &out;
+    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds());
+    target = nullptr;
 }
 
 std::size_t TerminalInput::Poll() {

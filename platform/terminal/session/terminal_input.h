@@ -25,6 +25,19 @@ public:
     }
     // Reading also wakes on the signals' pipe, so that a signal ends a wait.
     void WakeOn(TerminalSignals* signals) { wake = signals; }
+    // Who hears what the decoder finds (see InputEvents). Its `record`
+    // hands each record back to Accept.
+    void Listen(const InputEvents& listener) { decoder.SetEvents(listener); }
+    // A record decoded: queued, or appended where ReadInto says.
+    void Accept(const INPUT_RECORD& record) { target->push_back(record); }
+    // The decoder's settings (see InputDecoder).
+    void SetEveryKey(bool every) { decoder.SetEveryKey(every); }
+    void SetExactKeys(bool exact) { decoder.SetExactKeys(exact); }
+    void SetSuspendByte(int byte) { decoder.SetSuspendByte(byte); }
+    // Forgets partial sequences and pending keys (see InputDecoder::Reset).
+    void ResetDecoder() { decoder.Reset(); }
+    // Something waits for time to pass (see InputDecoder::HasPartial).
+    bool HasPartial() const { return decoder.HasPartial(); }
     // Reads what is waiting, for up to `timeoutMs` if nothing is, and
     // decodes it, appending the records to `out`.
     void ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out);
@@ -40,12 +53,12 @@ public:
     // The terminal hung up.
     bool Closed() const { return closed; }
 
-    InputDecoder decoder;
-
 private:
     bool ReadBytes(int timeoutMs);
     bool* HeldKey(WORD virtualKey);
 
+    InputDecoder decoder;
+    std::vector<INPUT_RECORD>* target;  // where the records decoded go
     int fd;
     EmergencyRestore* notes;
     ReplyScanner scanner;

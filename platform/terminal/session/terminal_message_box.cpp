@@ -40,7 +40,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     if (!wasEntered) {
         EnterScreen();
     }
-    input.decoder.Reset();
+    input.ResetDecoder();
     renderer.Invalidate();
     boxOpen = true;
     MessageBoxPicture box;
@@ -58,7 +58,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
                          width, height, caption, text, error, box);
         Draw(box.cells.data(), box.width, box.height);
         records.clear();
-        input.ReadInto(input.decoder.HasPartial() ? 10 : 1000, records);
+        input.ReadInto(input.HasPartial() ? 10 : 1000, records);
         TakeLateAnswers();
         RaiseRequestedSignals();
         for (const INPUT_RECORD& record : records) {

@@ -51,9 +51,50 @@ TerminalSession::TerminalSession()
       positionsAsked(0),
       restingRow(0),
       queriesAskedNs(0),
+      deviceAnswered(false),
+      kittyAnswered(false),
+      reportedRow(-1),
+      interruptRequests(0),
+      quitRequests(0),
+      suspendRequests(0),
+      suspendByte(-1),
       input(STDIN_FILENO),
       displayed(nullptr),
-      holding(false) {}
+      holding(false) {
+    InputEvents events;
+    events.context = this;
+    events.record = OnRecord;
+    events.deviceAnswer = OnDeviceAnswer;
+    events.keyboardFlags = OnKeyboardFlags;
+    events.cursorRow = OnCursorRow;
+    events.signalRequest = OnSignalRequest;
+    input.Listen(events);
+}
+
+void TerminalSession::OnRecord(void* self, const INPUT_RECORD& record) {
+    static_cast<TerminalSession*>(self)->input.Accept(record);
+}
+
+void TerminalSession::OnDeviceAnswer(void* self) {
+    static_cast<TerminalSession*>(self)->deviceAnswered = true;
+}
+
+void TerminalSession::OnKeyboardFlags(void* self, int) {
+    static_cast<TerminalSession*>(self)->kittyAnswered = true;
+}
+
+void TerminalSession::OnCursorRow(void* self, int row) {
+    static_cast<TerminalSession*>(self)->reportedRow = row;
+}
+
+void TerminalSession::OnSignalRequest(void* self, InputSignal signal) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    switch (signal) {
+    case InputSignal::Interrupt: ++session.interruptRequests; break;
+    case InputSignal::Quit: ++session.quitRequests; break;
+    case InputSignal::Suspend: ++session.suspendRequests; break;
+    }
+}
 
 TerminalSession::~TerminalSession() {
     Finish();
@@ -112,7 +153,8 @@ void TerminalSession::SetInputMode(bool processed) {
     if (!terminal->Raw()) {
         return;
     }
-    input.decoder.suspendByte = processed ? terminal->SuspendByte() : -1;
+    suspendByte = processed ? terminal->SuspendByte() : -1;
+    input.SetSuspendByte(suspendByte);
     // The first picture does not wait for the answers: until they come
     // keys are legacy ones and the cursor rests on the top row; each
     // answer is taken when a poll finds it.
@@ -123,7 +165,7 @@ void TerminalSession::SetInputMode(bool processed) {
 }
 
 void TerminalSession::TakeDeviceAnswer() {
-    if (input.decoder.deviceAnswered && !terminal->AnswersQueries()) {
+    if (deviceAnswered && !terminal->AnswersQueries()) {
         // Its answers take this long here: over a slow link, or on a busy
         // machine, the one on the way out is waited for as long.
         terminal->SetAnswersQueries(AnswerWaitMs(MonotonicNanoseconds() - queriesAskedNs));
@@ -132,16 +174,15 @@ void TerminalSession::TakeDeviceAnswer() {
 
 void TerminalSession::TakeLateAnswers() {
     TakeDeviceAnswer();
-    if (input.decoder.kittyAnswered && !terminal->Kitty()) {
+    if (kittyAnswered && !terminal->Kitty()) {
         // Exact keys from now on, once the keyboard protocol is pushed.
         terminal->UseKitty();
-        input.decoder.exactKeys = terminal->Entered();
+        input.SetExactKeys(terminal->Entered());
         StartRelay();
     }
 }
 
 void TerminalSession::StartRelay() {
-    const int suspendByte = input.decoder.suspendByte;
     if (relay != nullptr || !processedInput || !terminal->Entered() || (!terminal->Kitty() && suspendByte < 0)) {
         return;
     }
@@ -164,12 +205,12 @@ void TerminalSession::StopRelay() {
 void TerminalSession::TakeCursorReport() {
     // Until the terminal says where its cursor is, the top row: there a
     // shrink pushes nothing.
-    if (positionsAsked > 0 && input.decoder.reportedRow >= 0) {
+    if (positionsAsked > 0 && reportedRow >= 0) {
         --positionsAsked;
-        restingRow = input.decoder.reportedRow;
+        restingRow = reportedRow;
         renderer.SetRestingRow(restingRow);
     }
-    input.decoder.reportedRow = -1;
+    reportedRow = -1;
 }
 
 void TerminalSession::EnterScreen() {
@@ -178,7 +219,7 @@ void TerminalSession::EnterScreen() {
     if (terminal->Enter(kAskPosition)) {
         ++positionsAsked;
     }
-    input.decoder.exactKeys = terminal->Kitty();
+    input.SetExactKeys(terminal->Kitty());
     renderer.SetRestingRow(restingRow);
     UpdateSize();
     renderer.Invalidate();
@@ -188,11 +229,11 @@ void TerminalSession::EnterScreen() {
 void TerminalSession::LeaveScreen() {
     StopRelay();
     terminal->Leave();
-    input.decoder.exactKeys = false;
+    input.SetExactKeys(false);
 }
 
 void TerminalSession::ReportEveryKey() {
-    input.decoder.everyKey = true;
+    input.SetEveryKey(true);
     if (mode == Mode::Attached) {
         terminal->ReportEveryKey();
     }
@@ -217,7 +258,7 @@ void TerminalSession::HandleSignals() {
             renderer.SetRestingRow(restingRow);
         }
         terminal->Resume(kAskPosition);
-        input.decoder.Reset();
+        input.ResetDecoder();
         renderer.Invalidate();
         UpdateSize();
         Redraw();
@@ -282,19 +323,18 @@ void TerminalSession::DestroyBuffer(StandInBuffer* picture) {
 void TerminalSession::RaiseRequestedSignals() {
     // Keys that the keyboard protocol turned into codes do what the
     // terminal would have done with them.
-    InputDecoder& decoder = input.decoder;
     if (!processedInput || relay != nullptr) {
         // Not signals, or the relay raised them when it read them.
-        decoder.interruptRequests = decoder.quitRequests = decoder.suspendRequests = 0;
+        interruptRequests = quitRequests = suspendRequests = 0;
         return;
     }
-    for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
+    for (; interruptRequests > 0; --interruptRequests) {
         SignalForeground(STDIN_FILENO, SIGINT);
     }
-    for (; decoder.quitRequests > 0; --decoder.quitRequests) {
+    for (; quitRequests > 0; --quitRequests) {
         SignalForeground(STDIN_FILENO, SIGQUIT);
     }
-    for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
+    for (; suspendRequests > 0; --suspendRequests) {
         // Put back before the stop, not in its handler: the shell sees its
         // job stop at once and may continue it before our handler is done.
         terminal->RestoreNow();

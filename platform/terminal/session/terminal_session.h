@@ -65,6 +65,15 @@ public:
 private:
     enum class Mode { Unstarted, Detached, Attached, Finished };
 
+    // What the input decoder reports. Records go to the input's queue;
+    // the rest is kept until the poll is done, then taken (acting at once
+    // would change the input mid-read).
+    static void OnRecord(void* self, const INPUT_RECORD& record);
+    static void OnDeviceAnswer(void* self);
+    static void OnKeyboardFlags(void* self, int flags);
+    static void OnCursorRow(void* self, int row);
+    static void OnSignalRequest(void* self, InputSignal signal);
+
     // Takes the device attributes' answer, if it came: the terminal
     // answers, in the time it took.
     void TakeDeviceAnswer();
@@ -101,6 +110,17 @@ private:
     // When the start-up questions went out (0: not yet); their answers
     // may still be coming.
     std::int64_t queriesAskedNs;
+    // Start-up answers seen so far; the row of the latest position report
+    // not taken yet (-1 for none).
+    bool deviceAnswered;
+    bool kittyAnswered;
+    int reportedRow;
+    // Signals asked for with keys, not raised yet.
+    int interruptRequests;
+    int quitRequests;
+    int suspendRequests;
+    // Ctrl+Z's byte when we read the signal keys ourselves, -1 otherwise.
+    int suspendByte;
     std::unique_ptr<TerminalState> terminal;
     std::unique_ptr<KeyRelay> relay;
     DebugLines debugLines;
