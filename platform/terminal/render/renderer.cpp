@@ -60,7 +60,7 @@ Renderer::Renderer()
       shownHeight(0),
       visibleColumns(0),
       visibleRows(0),
-      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}, G0Set::Unknown, 0},
+      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}, G0Set::Unknown, 0, 0, 0},
       utf8Forms(Utf8Forms()) {}
 
 void Renderer::Resize(int newColumns, int newRows) {
@@ -122,7 +122,9 @@ void Renderer::EndInAscii(Screen& target, std::string& out) const {
 }
 
 void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string& out) {
+    choice = FrameChoice{};
     if (repaint || width != shownWidth || height != shownHeight) {
+        choice.repaint = true;
         Repaint(cells, width, height, out);
         return;
     }
@@ -153,6 +155,8 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
     out += kBeginUpdate;
     const std::size_t body = out.size();
     screen.steps = 0;
+    screen.erases = 0;
+    screen.erasesBelow = 0;
     blankTail = static_cast<int>(wanted.size());
     if (clearable) {
         std::fill(blankCounts.begin(), blankCounts.end(), 0);
@@ -180,6 +184,8 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
     if (clearable) {
         TryClear(start, changedCells, body, out);
     }
+    choice.erases = screen.erases;
+    choice.erasesBelow = screen.erasesBelow;
     EndInAscii(screen, out);
     Rest(out);
     // Moves, colour changes and cells written again as they are show

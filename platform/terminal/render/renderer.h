@@ -18,6 +18,18 @@
 #include "platform/terminal/render/cursor_moves.h"
 #include "platform/terminal/render/glyph_table.h"
 
+// What a frame's bytes chose to do, besides writing cells: the whole
+// screen painted anew, a band of rows scrolled (by `scrollShift` rows, 0
+// for none), the screen cleared to one blank, runs of blanks erased on a
+// line, the screen erased from a cell to its end.
+struct FrameChoice {
+    bool repaint = false;
+    int scrollShift = 0;
+    bool clear = false;
+    int erases = 0;
+    int erasesBelow = 0;
+};
+
 class Renderer {
 public:
     Renderer();
@@ -50,6 +62,9 @@ public:
     // the normal screen exactly as a shrink would without us. A shrink
     // below it pulls it up to the last row, as it does the other cursor.
     void SetRestingRow(int row) { restingRow = row; }
+
+    // What the latest Render chose (nothing, when it appended nothing).
+    const FrameChoice& LastChoice() const { return choice; }
 
     int Columns() const { return columns; }
     int Rows() const { return rows; }
@@ -95,6 +110,9 @@ private:
         // The frame's steps that change what the screen shows: cells
         // written that showed something else, erases, a clear, a scroll.
         int steps;
+        // Of those, the erases of a run and those to the screen's end.
+        int erases;
+        int erasesBelow;
         // Where the cursor and the colours were before a frame.
         struct Start {
             int cursorColumn;
@@ -173,6 +191,7 @@ private:
     int columns;
     int rows;
     bool repaint;
+    FrameChoice choice;
     bool erasesInBackground;
     int restingRow;
     // Whether the grid is the whole terminal, so that erasing the display

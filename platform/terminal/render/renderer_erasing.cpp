@@ -71,6 +71,7 @@ int Renderer::Erase(Screen& target, int column, int row, std::string& out) const
     std::fill(target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + column),
               target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + end + 1), blank);
     ++target.steps;
+    ++target.erases;
     return end;
 }
 
@@ -100,6 +101,7 @@ bool Renderer::EraseBelow(Screen& target, int column, int row, std::string& out)
     out += "\x1b[J";
     std::fill(target.cells.begin() + start, target.cells.end(), blank);
     ++target.steps;
+    ++target.erasesBelow;
     return true;
 }
 
@@ -118,6 +120,8 @@ void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_
     trial.cursorRow = start.cursorRow;
     trial.g0 = start.g0;
     trial.steps = 1;  // the clear
+    trial.erases = 0;
+    trial.erasesBelow = 0;
     trialOut.clear();
     // ED leaves the cursor where it is.
     const WORD look = LookAfter(start.pen, blank);
@@ -129,5 +133,6 @@ void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_
         out.resize(body);
         out += trialOut;
         std::swap(screen, trial);
+        choice.clear = true;
     }
 }

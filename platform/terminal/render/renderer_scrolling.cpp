@@ -92,6 +92,8 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
     trial.pen = screen.pen;
     trial.g0 = screen.g0;
     trial.steps = screen.steps;
+    trial.erases = screen.erases;
+    trial.erasesBelow = screen.erasesBelow;
     trialOut.clear();
     Scroll(trial, scroll.top, scroll.bottom, scroll.shift, trialOut);
     DrawChanges(trial, nullptr, trialOut);
@@ -102,6 +104,7 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
         out.resize(body);
         out += trialOut;
         std::swap(screen, trial);
+        choice.scrollShift = scroll.shift;
     }
 }
 
