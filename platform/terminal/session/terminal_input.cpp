@@ -17,6 +17,10 @@ constexpr std::size_t kMostBytesPerPoll = 4u << 20;
 
 TerminalInput::TerminalInput(int fd)
     : target(nullptr),
+      log(nullptr),
+      everyKey(false),
+      exactKeys(false),
+      suspendByte(-1),
       fd(fd),
       notes(nullptr),
       wake(nullptr),
@@ -25,6 +29,46 @@ TerminalInput::TerminalInput(int fd)
       escapeHeld(false),
       spaceHeld(false),
       queueHead(0) {}
+
+void TerminalInput::LogTo(SessionLog* to) {
+    log = to;
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "every-key", everyKey);
+        LogDecoderSetting(*log, "exact-keys", exactKeys);
+        LogDecoderSetting(*log, "suspend-byte", suspendByte);
+    }
+}
+
+void TerminalInput::SetEveryKey(bool every) {
+    everyKey = every;
+    decoder.SetEveryKey(every);
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "every-key", every);
+    }
+}
+
+void TerminalInput::SetExactKeys(bool exact) {
+    exactKeys = exact;
+    decoder.SetExactKeys(exact);
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "exact-keys", exact);
+    }
+}
+
+void TerminalInput::SetSuspendByte(int byte) {
+    suspendByte = byte;
+    decoder.SetSuspendByte(byte);
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "suspend-byte", byte);
+    }
+}
+
+void TerminalInput::ResetDecoder() {
+    decoder.Reset();
+    if (log != nullptr) {
+        log->Line("decoder", "reset");
+    }
+}
 
 bool TerminalInput::ReadBytes(int timeoutMs) {
     bytes.clear();
@@ -38,6 +82,9 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
         if (ready < 0 && errno == EINTR) {
             break;
         }
+        if (ready < 0 && log != nullptr) {
+            log->Failed("poll", errno);
+        }
         if ((wait[1].revents & POLLIN) != 0) {
             wake->DrainWake();  // the flags stay set for whoever takes them
         }
@@ -49,6 +96,9 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
         const ssize_t got = read(fd, bytes.data() + used, 4096);
         bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            if (got < 0 && log != nullptr) {
+                log->Failed("read", errno);
+            }
             closed = true;  // the terminal hung up
             break;
         }
@@ -62,8 +112,12 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
 
 void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
     ReadBytes(timeoutMs);
+    const std::int64_t now = MonotonicNanoseconds();
+    if (log != nullptr) {
+        log->Bytes(now, bytes.data(), bytes.size());
+    }
     target = &out;
-    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds());
+    decoder.Decode(bytes.data(), bytes.size(), now);
     target = nullptr;
 }
 

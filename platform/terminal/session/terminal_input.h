@@ -9,6 +9,7 @@
 #include "platform/api/console_api.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/session_log.h"
 #include "platform/terminal/session/terminal_replies.h"
 #include "platform/terminal/session/terminal_signals.h"
 
@@ -23,6 +24,9 @@ public:
         fd = newFd;
         notes = restore;
     }
+    // Each poll's bytes, the decoder's settings and failed reads go to
+    // `log` (null: none), the settings as they are now first.
+    void LogTo(SessionLog* to);
     // Reading also wakes on the signals' pipe, so that a signal ends a wait.
     void WakeOn(TerminalSignals* signals) { wake = signals; }
     // Who hears what the decoder finds (see InputEvents). Its `record`
@@ -31,11 +35,11 @@ public:
     // A record decoded: queued, or appended where ReadInto says.
     void Accept(const INPUT_RECORD& record) { target->push_back(record); }
     // The decoder's settings (see InputDecoder).
-    void SetEveryKey(bool every) { decoder.SetEveryKey(every); }
-    void SetExactKeys(bool exact) { decoder.SetExactKeys(exact); }
-    void SetSuspendByte(int byte) { decoder.SetSuspendByte(byte); }
+    void SetEveryKey(bool every);
+    void SetExactKeys(bool exact);
+    void SetSuspendByte(int byte);
     // Forgets partial sequences and pending keys (see InputDecoder::Reset).
-    void ResetDecoder() { decoder.Reset(); }
+    void ResetDecoder();
     // Something waits for time to pass (see InputDecoder::HasPartial).
     bool HasPartial() const { return decoder.HasPartial(); }
     // Reads what is waiting, for up to `timeoutMs` if nothing is, and
@@ -59,6 +63,11 @@ private:
 
     InputDecoder decoder;
     std::vector<INPUT_RECORD>* target;  // where the records decoded go
+    SessionLog* log;
+    // The decoder's settings, for the log.
+    bool everyKey;
+    bool exactKeys;
+    int suspendByte;
     int fd;
     EmergencyRestore* notes;
     ReplyScanner scanner;

@@ -44,7 +44,8 @@ void OpenStandardDescriptors() {
 }  // namespace
 
 TerminalSession::TerminalSession()
-    : mode(Mode::Unstarted),
+    : log(),
+      mode(Mode::Unstarted),
       stderrIsTerminal(false),
       processedInput(true),
       boxOpen(false),
@@ -72,23 +73,32 @@ TerminalSession::TerminalSession()
 }
 
 void TerminalSession::OnRecord(void* self, const INPUT_RECORD& record) {
-    static_cast<TerminalSession*>(self)->input.Accept(record);
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.Record(record);
+    session.input.Accept(record);
 }
 
 void TerminalSession::OnDeviceAnswer(void* self) {
-    static_cast<TerminalSession*>(self)->deviceAnswered = true;
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.DeviceAnswer();
+    session.deviceAnswered = true;
 }
 
-void TerminalSession::OnKeyboardFlags(void* self, int) {
-    static_cast<TerminalSession*>(self)->kittyAnswered = true;
+void TerminalSession::OnKeyboardFlags(void* self, int flags) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.KeyboardFlags(flags);
+    session.kittyAnswered = true;
 }
 
 void TerminalSession::OnCursorRow(void* self, int row) {
-    static_cast<TerminalSession*>(self)->reportedRow = row;
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.CursorRow(row);
+    session.reportedRow = row;
 }
 
 void TerminalSession::OnSignalRequest(void* self, InputSignal signal) {
     TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.Signal(signal);
     switch (signal) {
     case InputSignal::Interrupt: ++session.interruptRequests; break;
     case InputSignal::Quit: ++session.quitRequests; break;
@@ -107,6 +117,7 @@ void TerminalSession::Start(void (*atExit)()) {
     mode = Mode::Detached;
     OpenStandardDescriptors();
     const char* term = std::getenv("TERM");
+    OpenLog(term);
     const char* missing = MissingTerminal(isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0, term);
     if (missing != nullptr) {
         // Otherwise the run looks hung: no picture, no keys, no word.
@@ -116,23 +127,49 @@ void TerminalSession::Start(void (*atExit)()) {
     }
     termios settings{};
     if (tcgetattr(STDIN_FILENO, &settings) != 0) {
+        GiveUpTerminal("tcgetattr", "its settings cannot be read");
         return;
     }
     // The picture goes to the terminal that standard output was on;
     // standard output itself is kept aside for the normal screen.
     const int terminalFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (terminalFd < 0) {
+        GiveUpTerminal("fcntl F_DUPFD_CLOEXEC", "no descriptor is left for it");
         return;
     }
     mode = Mode::Attached;
     renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX")));
     // The terminal decodes what it is sent as its locale says.
     renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
-    terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings);
+    terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings, log);
+    input.LogTo(log.On() ? &log : nullptr);
     input.SetFd(STDIN_FILENO, &terminal->Restore());
     stderrIsTerminal = terminal->Shares(STDERR_FILENO);
     input.WakeOn(&terminal->Signals());
     std::atexit(atExit);
+}
+
+void TerminalSession::OpenLog(const char* term) {
+    const char* path = std::getenv("GRIDHOST_LOG");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    if (!log.Open(path)) {
+        std::fprintf(stderr, "gridhost: no log, as %s cannot be written: %s\n", path, std::strerror(errno));
+        return;
+    }
+    const std::int64_t clock = log.StartNs();
+    char start[160];
+    std::snprintf(start, sizeof start, "TERM=%.100s clock=%lld.%09lld", term != nullptr ? term : "",
+                  static_cast<long long>(clock / 1'000'000'000), static_cast<long long>(clock % 1'000'000'000));
+    log.Line("start", start);
+}
+
+void TerminalSession::GiveUpTerminal(const char* call, const char* why) {
+    const int error = errno;
+    log.Failed(call, error);
+    std::fprintf(stderr, "gridhost: the terminal is not used, as %s (%s: %s); nothing is shown and no key is read\n",
+                 why, call, std::strerror(error));
 }
 
 void TerminalSession::StartWithoutTerminal() {
@@ -241,15 +278,21 @@ void TerminalSession::ReportEveryKey() {
 
 void TerminalSession::UpdateSize() {
     winsize size{};
-    if (ioctl(terminal->Fd(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        renderer.Resize(size.ws_col, size.ws_row);
+    if (ioctl(terminal->Fd(), TIOCGWINSZ, &size) == 0) {
+        if (size.ws_col > 0 && size.ws_row > 0) {
+            renderer.Resize(size.ws_col, size.ws_row);
+            return;
+        }
     } else {
-        renderer.Resize(kGridColumns, kGridRows);
+        log.Failed("ioctl TIOCGWINSZ", errno);
     }
+    // A terminal that does not say (a serial line) gets the grid's size.
+    renderer.Resize(kGridColumns, kGridRows);
 }
 
 void TerminalSession::HandleSignals() {
     if (terminal->Signals().TakeResumed()) {
+        log.Line("resumed", "");
         // The stop put the terminal back; set it up again, all of it. The
         // shell's cursor has moved while we were stopped.
         if (terminal->Entered()) {
@@ -281,6 +324,7 @@ void TerminalSession::Draw(const CHAR_INFO* cells, int width, int height) {
     frame.clear();
     renderer.Render(cells, width, height, frame);
     if (!frame.empty()) {
+        log.Frame(renderer.LastChoice(), frame.size());
         terminal->Write(frame);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/api/console_api.h"
 #include "platform/terminal/session/debug_lines.h"
 #include "platform/terminal/session/key_relay.h"
+#include "platform/terminal/session/session_log.h"
 #include "platform/terminal/session/stand_in_buffers.h"
 #include "platform/terminal/render/renderer.h"
 #include "platform/terminal/session/terminal_input.h"
@@ -74,6 +75,11 @@ private:
     static void OnCursorRow(void* self, int row);
     static void OnSignalRequest(void* self, InputSignal signal);
 
+    // Opens the diagnostic log that GRIDHOST_LOG names, if it does.
+    void OpenLog(const char* term);
+    // Says on standard error, and in the log, why the terminal is not used:
+    // `call` failed (errno says how).
+    void GiveUpTerminal(const char* call, const char* why);
     // Takes the device attributes' answer, if it came: the terminal
     // answers, in the time it took.
     void TakeDeviceAnswer();
@@ -98,6 +104,8 @@ private:
     // buffer went; null for none.
     const StandInBuffer* Shown() const { return displayed != nullptr ? displayed : held.get(); }
 
+    // First, so that it outlives everything that writes to it.
+    SessionLog log;
     Mode mode;
     bool stderrIsTerminal;
     bool processedInput;
