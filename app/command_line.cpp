@@ -108,6 +108,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.watch = true;
         } else if (std::strcmp(argument, "--trace") == 0) {
             line.trace = true;
+        } else if (std::strcmp(argument, "--low-power") == 0) {
+            line.lowPower = true;
         } else if (std::strcmp(argument, "--pack") == 0) {
             line.packKind = argv[++i];
             if (line.packKind != "web" && line.packKind != "windows") {
@@ -151,6 +153,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (line.zip && line.packKind != "web") {
         return Mistake("--zip goes with --pack web");
     }
+    if (line.lowPower && packing && line.packKind != "web") {
+        return Mistake("--low-power goes with --pack web, or with a game run");
+    }
     if (!line.templates.empty() && !packing) {
         return Mistake("--templates goes with --pack");
     }
@@ -180,7 +185,7 @@ std::string UsageText(const char* guide) {
     const std::string grid = std::to_string(kGridColumns) + " x " + std::to_string(kGridRows);
     return "Usage: gridhost [OPTIONS] [GAME_DIR]\n"
            "       gridhost --record FILE|--replay FILE [OPTIONS] [GAME_DIR]\n"
-           "       gridhost --pack web|windows [--zip] [--trace] GAME_DIR [OUT]\n"
+           "       gridhost --pack web|windows [--zip] [--trace] [--low-power] GAME_DIR [OUT]\n"
            "Runs the Lua game in GAME_DIR, by default the current folder: its\n"
            "FilesToLoad.lua defines Update(dt) and Draw(), on an " + grid + " grid.\n"
            "\n"
@@ -188,6 +193,8 @@ std::string UsageText(const char* guide) {
            "  --watch      run the game again from the start whenever one of its\n"
            "               .lua files, or a file it loaded, is saved\n"
            "  --trace      show the Lua stack traceback, and hints, in every error box\n"
+           "  --low-power  wait between the game's steps and frames, at the same\n"
+           "               times, instead of keeping a processor busy\n"
            "  -h, --help   show this help and end\n"
            "  --version    show the version and end\n"
            "\n"
@@ -204,7 +211,8 @@ std::string UsageText(const char* guide) {
            "Sharing a game:\n"
            "  --pack web   make OUT (by default NAME-web here) a web site that plays\n"
            "               the game; with --zip also OUT.zip, to upload; with\n"
-           "               --trace its error boxes show the traceback\n"
+           "               --trace its error boxes show the traceback, with\n"
+           "               --low-power its program waits as above\n"
            "  --pack windows  make OUT (by default NAME-windows-x86_64.zip here)\n"
            "               a zip that plays the game on Windows\n"
            "  --templates DIR  pack the web program, or gridhost.exe, of DIR instead\n"

@@ -15,6 +15,9 @@ struct CommandLine {
     bool watch = false;
     // Tracebacks and hints in every error box.
     bool trace = false;
+    // Wait between the loop's passes instead of spinning (for --pack web:
+    // the site's program does).
+    bool lowPower = false;
     // The folder to run the game in; empty for the current one. To pack:
     // the game's folder, given.
     std::string gameDir;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/frame_clock.h"
+#include "app/pass_wait.h"
 #include "console/console.h"
 #include "script/script_host.h"
 
@@ -23,11 +24,13 @@ struct NoPassNotes {
 
 // Runs passes until the stop flag is set, or until `interrupted()`, asked
 // after every Update, says true; returns whether it did. RunHost gives a
-// function that always says false, so its loop is the plain one.
+// function that always says false, so its loop is the plain one. The wait
+// comes after the pass's arithmetic and touches none of it.
 template <typename Interrupted, typename PassNotes>
 bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted,
-                  PassNotes& notes) {
+                  PassNotes& notes, Pacing pacing = Pacing::Spin) {
     float accumulator = 0.0f;
+    PassWait wait(clock);
     for (;;) {
         const std::int64_t now = ReadCounter();
         const std::int64_t elapsedTicks = now - clock.lastSample;
@@ -55,11 +58,15 @@ bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, I
         if (scriptHost.stop) {
             return false;
         }
+        if (pacing == Pacing::Wait) {
+            wait.Between(now, NextPassDue(clock, accumulator));
+        }
     }
 }
 
 template <typename Interrupted>
-bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted) {
+bool RunFrameLoop(Console& console, ScriptHost& scriptHost, FrameClock& clock, Interrupted interrupted,
+                  Pacing pacing = Pacing::Spin) {
     NoPassNotes none;
-    return RunFrameLoop(console, scriptHost, clock, interrupted, none);
+    return RunFrameLoop(console, scriptHost, clock, interrupted, none, pacing);
 }

@@ -105,6 +105,12 @@ GameInfo ParseGameInfo(const std::string& text) {
             } else {
                 info.icon = value;
             }
+        } else if (key == "low-power") {
+            if (value != "yes" && value != "no") {
+                info.problems.push_back(where + "low-power is yes or no");
+            } else {
+                info.lowPower = value == "yes";
+            }
         } else {
             info.unknown.push_back(where + key);
         }

@@ -1,7 +1,7 @@
 // GameInfo.txt, a game's optional word about itself: its title (the page's
 // title and footer, the terminal window's title while it plays), its short
-// name (of the Windows zip and program, brick.exe) and its icon (the
-// page's). Lines of "key = value"; blank lines and lines starting with '#'
+// name (of the Windows zip and program, brick.exe), its icon (the page's)
+// and whether it runs as --low-power does. Lines of "key = value"; blank lines and lines starting with '#'
 // are skipped; a key this program does not know is left for a later one.
 // Pure: a function of the file's bytes.
 #pragma once
@@ -18,6 +18,8 @@ struct GameInfo {
     std::string name;
     // A path in the game's folder, of a .png, .ico, .svg or .gif file.
     std::string icon;
+    // "low-power = yes": the frame loop waits between its passes.
+    bool lowPower = false;
     // "GameInfo.txt:LINE: what is wrong", for each line not taken.
     std::vector<std::string> problems;
     // Keys not known here, "GameInfo.txt:LINE: key".

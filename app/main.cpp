@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/game_info.h"
 #include "app/program_facts.h"
 #include "app/recording_runs.h"
 #include "app/run_host.h"
@@ -13,7 +16,6 @@
 #include "platform/api/module_file_name.h"
 #include "script/memory_limit.h"
 #if !defined(__EMSCRIPTEN__)
-#include "app/game_info.h"
 #include "app/watch_run.h"
 #include "pack/pack_command.h"
 #include "platform/api/file_tree.h"
@@ -80,11 +82,19 @@ int Pack(const CommandLine& line) {
     request.out = line.packOut;
     request.zip = line.zip;
     request.trace = line.trace;
+    request.lowPower = line.lowPower;
     request.templates = line.templates;
     request.attract = line.attract;
     return RunPack(request);
 }
 #endif
+
+// Whether GameInfo.txt, if the game has one, asks for the loop that waits.
+bool GameAsksLowPower() {
+    std::ifstream file(kGameInfoName, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return ParseGameInfo(text).lowPower;
+}
 
 // A file named on the command line, as a path that still finds it once
 // the game's folder is entered.
@@ -136,11 +146,13 @@ int main(int argc, char** argv) {
     ScriptOptions options;
     options.trace = line.trace || line.watch;
     options.noteLoads = line.watch;
+    // The player's option, or the game's own word.
+    const Pacing pacing = line.lowPower || GameAsksLowPower() ? Pacing::Wait : Pacing::Spin;
 #if !defined(__EMSCRIPTEN__)
     options.noteWrites = true;
     const GameTitle title;
     if (line.watch) {
-        return RunWatching(options);
+        return RunWatching(options, pacing);
     }
     NoteMissingStartFile();
 #else
@@ -150,10 +162,10 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!run.replay.empty()) {
-        return RunReplay(options, run);
+        return RunReplay(options, run, pacing);
     }
     if (!run.record.empty()) {
-        return RunRecording(options, run, kProgramVersion);
+        return RunRecording(options, run, kProgramVersion, pacing);
     }
-    return RunHost(options);
+    return RunHost(options, pacing);
 }

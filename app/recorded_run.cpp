@@ -80,7 +80,8 @@ recording::Header RecordingHeader(const ScriptOptions& options, const char* prog
 
 }  // namespace
 
-int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run, const char* programVersion) {
+int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run, const char* programVersion,
+                 Pacing pacing) {
     recording::RunTape tape;
     std::string problem;
 #if defined(__EMSCRIPTEN__)
@@ -111,7 +112,7 @@ int RunRecording(const ScriptOptions& scriptOptions, const RecordingOptions& run
         tape.StartClock(clock.lastSample, clock.frequency);
         if (!scriptHost.stop) {
             KeptPasses notes{tape, consoleTape, console, pictures};
-            RunFrameLoop(console, scriptHost, clock, [] { return false; }, notes);
+            RunFrameLoop(console, scriptHost, clock, [] { return false; }, notes, pacing);
         }
         tape.Ended(0);
     }

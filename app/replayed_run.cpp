@@ -34,21 +34,28 @@ void Tell() {
 
 // Plays the recorded passes: the same polls with the same records, the same
 // Updates and Draws, in the same order; at the recorded pace unless
-// headless.
+// headless, spinning to each pass as the loop it plays back did, or with
+// Pacing::Wait waiting until shortly before it.
 void PlayPasses(Console& console, ScriptHost& scriptHost, recording::RunTape& tape, ConsoleTape& consoleTape,
-                RunPictures& pictures, bool paced) {
+                RunPictures& pictures, bool paced, Pacing pacing) {
     LARGE_INTEGER frequency;
     frequency.QuadPart = 0;
     QueryPerformanceFrequency(&frequency);
     const std::int64_t ticksPerSecond = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
     const std::int64_t start = ReadCounter();
+    const FrameClock clock(kFramesPerSecond);
+    PassWait wait(clock);
+    // The reading at which the last pass began, for how late its wait ended.
+    std::int64_t began = start;
     recording::PlayedPass pass;
     while (tape.NextPass(pass)) {
         if (paced) {
             const std::int64_t due = start + static_cast<std::int64_t>(pass.ms / 1000) * ticksPerSecond +
                                      static_cast<std::int64_t>(pass.ms % 1000) * ticksPerSecond / 1000;
-            // Spins, as the loop it plays back did.
-            while (ReadCounter() < due) {
+            if (pacing == Pacing::Wait) {
+                wait.Between(began, due);
+            }
+            while ((began = ReadCounter()) < due) {
             }
         }
         if (pass.kind != recording::PassKind::Draw) {
@@ -72,7 +79,7 @@ void PlayPasses(Console& console, ScriptHost& scriptHost, recording::RunTape& ta
 
 }  // namespace
 
-int RunReplay(const ScriptOptions& scriptOptions, const RecordingOptions& run) {
+int RunReplay(const ScriptOptions& scriptOptions, const RecordingOptions& run, Pacing pacing) {
     recording::RunTape tape;
     recording::Header header;
     std::string problem;
@@ -104,7 +111,7 @@ int RunReplay(const ScriptOptions& scriptOptions, const RecordingOptions& run) {
         console.tape = &consoleTape;
         ScriptHost scriptHost(console, options);
         if (!scriptHost.stop) {
-            PlayPasses(console, scriptHost, tape, consoleTape, pictures, !run.headless);
+            PlayPasses(console, scriptHost, tape, consoleTape, pictures, !run.headless, pacing);
         }
         tape.Ended(0);
     }

@@ -65,7 +65,7 @@ void ShowPicture(Console& console, const Cell* lastRow) {
     console.Present();
 }
 
-RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options) {
+RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options, Pacing pacing) {
     Console console;
     ScriptHost scriptHost(console, options);
     std::size_t known = 0;
@@ -79,7 +79,7 @@ RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options) {
             }
             WatchLoaded(watch, scriptHost, known);
             return watch.Poll();
-        });
+        }, pacing);
         if (saved) {
             return RunEnd::Saved;
         }
@@ -101,10 +101,10 @@ RunEnd RunOnce(FileWatch& watch, const ScriptOptions& options) {
 
 }  // namespace
 
-int RunWatching(const ScriptOptions& options) {
+int RunWatching(const ScriptOptions& options, Pacing pacing) {
     FileWatch watch(".");
     ScreenHold hold;
-    while (RunOnce(watch, options) == RunEnd::Saved) {
+    while (RunOnce(watch, options, pacing) == RunEnd::Saved) {
     }
     return 0;
 }

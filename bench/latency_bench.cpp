@@ -6,10 +6,6 @@
 // input once per update step and draws at most 30 times a second, so the
 // bound is one step plus one frame: 20 + 33.3 ms.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/pseudo_terminal.h"
+#include "bench/program_on_terminal.h"
 #include "bench/start_file_directory.h"
 #include "bench/sample_counters.h"
 #include "tests/support/emulated_screen.h"
@@ -28,7 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ProgramOnTerminal::Clock;
 
 constexpr int kColumns = 100;
 constexpr int kRows = 30;
@@ -46,126 +42,10 @@ function Draw()
 end
 )lua";
 
-// The end of a synchronized update: everything before it is one whole frame.
-const std::string kFrameEnd = "\x1b[?2026l";
-
-// The program on the slave side of a pseudo-terminal, its screen kept in
-// libvterm.
-class ProgramOnTerminal {
-public:
-    // With `answers`, libvterm's answers to the program's queries are sent
-    // back; without, the terminal never answers. `argument`, when given, is
-    // the program's one argument.
-    explicit ProgramOnTerminal(const char* program, bool answers = true, const char* argument = nullptr)
-        : master(-1), child(-1), screen(kColumns, kRows), matched(0) {
-        if (answers) {
-            screen.SendAnswersTo(Answer, this);
-        }
-        winsize size{};
-        size.ws_col = kColumns;
-        size.ws_row = kRows;
-        child = forkpty(&master, nullptr, nullptr, &size);
-        if (child == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            execl(program, program, argument, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ProgramOnTerminal() {
-        if (child > 0) {
-            Send("\r");  // Enter ends the run
-            const auto deadline = Clock::now() + kGiveUp;
-            int status = 0;
-            while (waitpid(child, &status, WNOHANG) == 0) {
-                if (Clock::now() > deadline) {
-                    kill(child, SIGKILL);
-                    waitpid(child, &status, 0);
-                    break;
-                }
-                ReadUntil(Clock::now() + std::chrono::milliseconds(5));
-            }
-        }
-        if (master >= 0) {
-            close(master);
-        }
-    }
-    ProgramOnTerminal(const ProgramOnTerminal&) = delete;
-    ProgramOnTerminal& operator=(const ProgramOnTerminal&) = delete;
-
-    bool Started() const { return child > 0; }
-
-    void Send(const std::string& bytes) { WriteWhole(master, bytes.data(), bytes.size()); }
-
-    // Reads and shows what comes until `deadline`. Returns the time of the
-    // first read that completed a frame showing the mark at (column, row),
-    // 0-based, or nothing (a default time point) if none did.
-    Clock::time_point ReadUntil(Clock::time_point deadline, int column = -1, int row = -1) {
-        char buffer[65536];
-        for (;;) {
-            const auto now = Clock::now();
-            if (now >= deadline) {
-                return {};
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-            pollfd ready{master, POLLIN, 0};
-            const int waiting = poll(&ready, 1, static_cast<int>(left.count()) + 1);
-            if (waiting < 0 && errno == EINTR) {
-                continue;
-            }
-            if (waiting <= 0) {
-                continue;
-            }
-            const ssize_t count = read(master, buffer, sizeof buffer);
-            const auto readAt = Clock::now();
-            if (count <= 0) {
-                return {};  // the program has gone
-            }
-            if (Show(buffer, static_cast<std::size_t>(count), column, row)) {
-                return readAt;
-            }
-        }
-    }
-
-private:
-    static void Answer(const char* bytes, std::size_t length, void* self) {
-        const ProgramOnTerminal* terminal = static_cast<const ProgramOnTerminal*>(self);
-        WriteWhole(terminal->master, bytes, length);
-    }
-
-    // Feeds the bytes to the emulator a frame at a time; true when a frame
-    // that ends in them shows the mark at (column, row).
-    bool Show(const char* bytes, std::size_t length, int column, int row) {
-        bool shown = false;
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            matched = bytes[i] == kFrameEnd[matched] ? matched + 1 : (bytes[i] == kFrameEnd[0] ? 1 : 0);
-            if (matched == kFrameEnd.size()) {
-                matched = 0;
-                screen.Feed(bytes + from, i + 1 - from);
-                from = i + 1;
-                shown = shown || ShowsMark(column, row);
-            }
-        }
-        screen.Feed(bytes + from, length - from);
-        return shown;
-    }
-
-    bool ShowsMark(int column, int row) const {
-        if (column < 0) {
-            return false;
-        }
-        return screen.Cell(column, row).chars[0] == '@';
-    }
-
-    int master;
-    pid_t child;
-    EmulatedScreen screen;
-    std::size_t matched;  // bytes of kFrameEnd matched so far
-};
-
-void MouseMoveToPicture(benchmark::State& state) {
+// With `arguments` (--low-power, or none).
+void MouseMoveToPicture(benchmark::State& state, std::vector<std::string> arguments) {
     StartFileDirectory directory(kCursorScript);
-    ProgramOnTerminal terminal(GridhostProgram().c_str());
+    ProgramOnTerminal terminal(GridhostProgram(), arguments, kColumns, kRows);
     if (!terminal.Started()) {
         state.SkipWithError("the program could not be started");
         return;
@@ -215,7 +95,7 @@ void FirstPicture(benchmark::State& state, bool answers) {
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = Clock::now();
-        ProgramOnTerminal terminal(GridhostProgram().c_str(), answers);
+        ProgramOnTerminal terminal(GridhostProgram(), {}, kColumns, kRows, answers);
         if (!terminal.Started()) {
             state.SkipWithError("the program could not be started");
             return;
@@ -237,7 +117,7 @@ void FirstPictureFloor(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = Clock::now();
-        ProgramOnTerminal terminal("/usr/bin/printf", true, "\\033[?2026h@\\033[?2026l");
+        ProgramOnTerminal terminal("/usr/bin/printf", {"\\033[?2026h@\\033[?2026l"}, kColumns, kRows);
         const auto shown = terminal.ReadUntil(start + kGiveUp, 0, 0);
         if (!terminal.Started() || shown == Clock::time_point{}) {
             state.SkipWithError("printf's frame did not come");
@@ -250,7 +130,98 @@ void FirstPictureFloor(benchmark::State& state) {
     state.counters["worst_ms"] = Quantile(samples, 1.0);
 }
 
+// Counts Enter presses on row 1; Escape ends the run.
+const char kTapScript[] = R"lua(
+local presses = 0
+function Update(dt)
+    if IsEnterPressed() then presses = presses + 1 end
+    return IsEscapePressed()
+end
+function Draw()
+    Clear()
+    local text = "E" .. presses .. "."
+    for i = 1, #text do DrawSquare(i, 1, text:sub(i, i), Colors.White, Colors.Black) end
+end
+)lua";
+
+// Reads until row 1 says `presses`; the time of the read that showed it.
+Clock::time_point ReadUntilPresses(ProgramOnTerminal& terminal, int presses, Clock::time_point deadline) {
+    const std::string want = "E" + std::to_string(presses) + ".";
+    while (Clock::now() < deadline) {
+        const auto shown = terminal.ReadUntil(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+        (void)shown;
+        if (terminal.Row(0).compare(0, want.size(), want) == 0) {
+            return Clock::now();
+        }
+    }
+    return {};
+}
+
+// Enter taps in a terminal without key releases, as a legacy terminal
+// sends them (its bytes alone, each press and repeat one byte): a key held
+// for a second first (X's default repeat: first after 660 ms, then every
+// 40 ms), which must count once; then taps at random distances of 0.25 to
+// 0.9 s, and taps more than a second apart, each timed from its byte to the
+// frame that counts it.
+void TapsAfterAHold(benchmark::State& state) {
+    StartFileDirectory directory(kTapScript);
+    ProgramOnTerminal terminal(GridhostProgram(), {}, kColumns, kRows);
+    if (!terminal.Started() || ReadUntilPresses(terminal, 0, Clock::now() + kGiveUp) == Clock::time_point{}) {
+        state.SkipWithError("no first frame");
+        return;
+    }
+    const auto Pause = [&](int ms) { terminal.ReadUntil(Clock::now() + std::chrono::milliseconds(ms)); };
+    // The hold.
+    const auto held = Clock::now();
+    terminal.Send("\r");
+    for (int at = 660; at < 1000; at += 40) {
+        terminal.ReadUntil(held + std::chrono::milliseconds(at));
+        terminal.Send("\r");
+    }
+    if (ReadUntilPresses(terminal, 1, Clock::now() + kGiveUp) == Clock::time_point{}) {
+        state.SkipWithError("the hold was not seen");
+        return;
+    }
+    Pause(1200);
+    if (terminal.Row(0).compare(0, 3, "E1.") != 0) {
+        state.SkipWithError("the hold counted more than once");
+        return;
+    }
+    std::mt19937 random(4321);
+    std::uniform_int_distribution<int> near(250, 900);
+    std::uniform_int_distribution<int> apart(1000, 1500);
+    std::vector<double> nearSamples;
+    std::vector<double> apartSamples;
+    int presses = 1;
+    for (auto _ : state) {
+        for (const bool isNear : {true, false}) {
+            for (int tap = 0; tap < (isNear ? 60 : 30); ++tap) {
+                Pause(isNear ? near(random) : apart(random));
+                const auto sent = Clock::now();
+                terminal.Send("\r");
+                const auto shown = ReadUntilPresses(terminal, ++presses, sent + kGiveUp);
+                if (shown == Clock::time_point{}) {
+                    state.SkipWithError("a tap was not seen");
+                    return;
+                }
+                (isNear ? nearSamples : apartSamples).push_back(Milliseconds(shown - sent));
+            }
+        }
+    }
+    terminal.Send("\x1b");
+    state.counters["near_median_ms"] = Quantile(nearSamples, 0.5);
+    state.counters["near_p95_ms"] = Quantile(nearSamples, 0.95);
+    state.counters["apart_median_ms"] = Quantile(apartSamples, 0.5);
+    state.counters["apart_p95_ms"] = Quantile(apartSamples, 0.95);
+}
+
 }  // namespace
+
+BENCHMARK(TapsAfterAHold)
+    ->Name("Latency/TapsAfterAHold")
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(FirstPicture, Answered, true)
     ->Name("Latency/FirstPicture/Answered")
@@ -272,8 +243,14 @@ BENCHMARK(FirstPictureFloor)
     ->Unit(benchmark::kMillisecond);
 
 // One long run of its own: repetitions would only repeat the same sample.
-BENCHMARK(MouseMoveToPicture)
+BENCHMARK_CAPTURE(MouseMoveToPicture, Spinning, std::vector<std::string>())
     ->Name("Latency/MouseMoveToPicture")
+    ->UseManualTime()
+    ->Iterations(kSamples)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MouseMoveToPicture, LowPower, std::vector<std::string>{"--low-power"})
+    ->Name("Latency/MouseMoveToPicture/LowPower")
     ->UseManualTime()
     ->Iterations(kSamples)
     ->Repetitions(1)

@@ -84,8 +84,13 @@ def main(paths):
          "Terminal/Frame/LifeRunningFloor", time_ns, ns)
     pair("  of which Draw alone vs empty loop", "Terminal/Frame/LifeRunningDrawOnly",
          "Terminal/Frame/LifeRunningFloor", time_ns, ns)
-    pair("Present, every cell new vs one write(2) of its bytes", "Terminal/Present/EveryCellNew",
-         "Terminal/Present/EveryCellNewWriteFloor", lambda run: time_ns(run, manual=True), ns, 1.5)
+    pair("Present, every cell new vs one write(2) of its bytes after the same Draw",
+         "Terminal/Present/EveryCellNew", "Terminal/Present/EveryCellNewWriteFloor",
+         lambda run: time_ns(run, manual=True), ns, 1.3)
+    pair("  vs one write(2) of its bytes alone, as timed before", "Terminal/Present/EveryCellNew",
+         "Terminal/Present/EveryCellNewWriteAlone", lambda run: time_ns(run, manual=True), ns)
+    pair("Present, random cells (17 KB) vs one write(2) of its bytes", "Terminal/Present/RandomCells",
+         "Terminal/Present/RandomCellsWriteFloor", lambda run: time_ns(run, manual=True), ns, 1.3)
     pair("  of which rendering alone vs that write(2)", "Terminal/Present/EveryCellNewRenderOnly",
          "Terminal/Present/EveryCellNewWriteFloor",
          lambda run: time_ns(run, manual=run["run_name"].endswith("manual_time")), ns)
@@ -150,6 +155,42 @@ def main(paths):
             verdict = "met" if value <= goal else "MISSED"
             print(f"  {counter[:-3]:<8} {value:>7.1f} ms  {what} <= {goal:g} ms  {verdict}")
 
+    low_latency = runs.get("Latency/MouseMoveToPicture/LowPower")
+    if latency is not None and low_latency is not None:
+        print()
+        print("the same with --low-power, beside the loop that spins (goal: unchanged):")
+        for counter in ("median_ms", "p95_ms", "worst_ms"):
+            print(f"  {counter[:-3]:<8} {low_latency[counter]:>7.1f} ms  spinning {latency[counter]:.1f} ms"
+                  f"  ratio {low_latency[counter] / latency[counter]:.2f}")
+
+    taps = runs.get("Latency/TapsAfterAHold")
+    if taps is not None:
+        print()
+        print("Enter taps without key releases, after a key held once (X's repeat), tap to picture:")
+        for counter in ("median", "p95"):
+            near = taps[f"near_{counter}_ms"]
+            apart = taps[f"apart_{counter}_ms"]
+            ratio = near / apart
+            print(f"  {counter:<6} taps 0.25-0.9 s apart {near:.1f} ms, taps over 1 s apart {apart:.1f} ms, "
+                  f"ratio {ratio:.2f}  goal <= 1.2  {'met' if ratio <= 1.2 else 'MISSED'}")
+
+    life = runs.get("Pace/Life")
+    rates = runs.get("Pace/Rates")
+    if life is not None and rates is not None:
+        print()
+        print("the loop that waits (--low-power) beside the one that spins, both programs at once")
+        print("for 10 s on pseudo-terminals of their own:")
+        cpu = life["low_power_cpu"]
+        print(f"  Life running: {100 * cpu:.1f} % of a core, spinning {100 * life['spinning_cpu']:.1f} %"
+              f"  goal <= 3 %  {'met' if cpu <= 0.03 else 'MISSED'}")
+        print(f"  counting script: {100 * rates['low_power_cpu']:.1f} % of a core, spinning "
+              f"{100 * rates['spinning_cpu']:.1f} %")
+        for what in ("updates", "draws"):
+            low = rates[f"low_power_{what}_per_second"]
+            spin = rates[f"spinning_{what}_per_second"]
+            print(f"  {what} a second: {low:.2f}, spinning {spin:.2f}  goal: the same (to 0.1)  "
+                  f"{'met' if abs(low - spin) <= 0.1 + 1e-9 else 'MISSED'}")
+
     reload = runs.get("Reload/SaveToPicture")
     if reload is not None:
         print()
@@ -191,6 +232,7 @@ def main(paths):
         ("Terminal/Frame/FullChanging", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Frame/LifeRunning", "allocs_per_iter", "per frame through the terminal"),
         ("Terminal/Present/EveryCellNew", "allocs_per_iter", "per Present through the terminal"),
+        ("Terminal/Present/RandomCells", "allocs_per_iter", "per Present through the terminal"),
         ("Terminal/PollInput/NoEvents", "allocs_per_iter", "per poll"),
         ("Terminal/PollInput/NoEventsEveryKey", "allocs_per_iter", "per poll, every key read"),
         ("Terminal/PollInput/100Events", "allocs_per_iter", "per poll; the record array, by design"),

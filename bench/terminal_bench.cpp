@@ -1,7 +1,8 @@
 // The host over the real terminal stand-in, in a pseudo-terminal that
 // nobody answers but a reader process drains: whole frames with Present,
-// Present alone of a frame whose every cell is new, PollInput with no
-// events (also for a game that reads every key) and with 100 waiting, each
+// Present alone of a frame whose every cell is new and of pictures of
+// random cells, PollInput with no events (also for a game that reads every
+// key) and with 100 waiting, each
 // against its floor.
 #include <benchmark/benchmark.h>
 #include <ext/stdio_filebuf.h>
@@ -9,15 +10,18 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/frame_clock.h"
 #include "bench/allocation_counter.h"
+#include "bench/frame_sequences.h"
 #include "bench/pseudo_terminal.h"
 #include "bench/script_bench.h"
 #include "console/console.h"
@@ -165,19 +169,18 @@ struct ChangingScreens {
     CHAR_INFO cells[2][kGridColumns * kGridRows];
 };
 
-// The floor of that Present: one write of the same bytes (the renderer's
-// for the one screen turning into the other), from a drained terminal.
-void WriteEveryCellNew(benchmark::State& state, PseudoTerminal* terminal) {
-    const ChangingScreens screens;
-    Renderer renderer;
-    renderer.Resize(kTerminalColumns, kTerminalRows);
-    std::string frame;
-    renderer.Render(screens.cells[0], kGridColumns, kGridRows, frame);
-    frame.clear();
-    renderer.Render(screens.cells[1], kGridColumns, kGridRows, frame);
+// Writes `frames` in turn, each timed from a drained terminal, `before(i)`
+// (untimed) before the i-th.
+template <typename Before>
+void TimeWrites(benchmark::State& state, PseudoTerminal* terminal, const std::vector<std::string>& frames,
+                Before before) {
     std::size_t bytes = 0;
+    std::size_t next = 0;
     for (auto _ : state) {
         terminal->Settle();
+        before(next);
+        const std::string& frame = frames[next];
+        next = (next + 1) % frames.size();
         const auto start = std::chrono::steady_clock::now();
         const bool written = WriteWhole(terminal->Terminal(), frame.data(), frame.size());
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -190,6 +193,29 @@ void WriteEveryCellNew(benchmark::State& state, PseudoTerminal* terminal) {
     }
     state.counters["bytes_per_frame"] =
         static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+// The floor of that Present: one write of the same bytes (the renderer's
+// for the one screen turning into the other), from a drained terminal,
+// after the same Draw as the Present's (untimed) when `afterDraw`: a write
+// that follows 70 us of Lua wakes a reader that has gone idle meanwhile,
+// and takes that much longer, so the Present is set against a write that
+// finds the same. Without it, the write as the earlier rounds timed it.
+void WriteEveryCellNew(benchmark::State& state, PseudoTerminal* terminal, bool afterDraw) {
+    ScriptBench bench;
+    bench.UseAsDraw("DrawFullChanging");
+    const ChangingScreens screens;
+    Renderer renderer;
+    renderer.Resize(kTerminalColumns, kTerminalRows);
+    std::string frame;
+    renderer.Render(screens.cells[0], kGridColumns, kGridRows, frame);
+    frame.clear();
+    renderer.Render(screens.cells[1], kGridColumns, kGridRows, frame);
+    TimeWrites(state, terminal, {frame}, [&](std::size_t) {
+        if (afterDraw) {
+            bench.host.CallDraw();
+        }
+    });
 }
 
 // What of that Present is rendering: the same frames rendered in turn,
@@ -210,6 +236,76 @@ void RenderEveryCellNew(benchmark::State& state) {
     }
     state.counters["bytes_per_frame"] =
         static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+// Pictures of random cells (any character, any colours), as the wire
+// benchmark's sequence has them: each frame about 17 KB, most of it
+// colour codes.
+const std::vector<Picture>& RandomPictures() {
+    static const std::vector<Picture> pictures = [] {
+        for (const FrameSequence& sequence : ClearingSequences()) {
+            if (sequence.name == "random_cells") {
+                return sequence.pictures;
+            }
+        }
+        return std::vector<Picture>();
+    }();
+    return pictures;
+}
+
+// Present alone of those pictures in turn, timed from a drained terminal.
+void PresentRandomCells(benchmark::State& state, PseudoTerminal* terminal) {
+    Console console;
+    const std::vector<Picture>& pictures = RandomPictures();
+    std::size_t next = 0;
+    const auto Fill = [&] {
+        std::copy(pictures[next].begin(), pictures[next].end(), console.back->cells);
+        next = (next + 1) % pictures.size();
+    };
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        Fill();
+        console.Present();
+    }
+    std::size_t bytes = 0;
+    const std::uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        terminal->Settle();
+        Fill();
+        const auto start = std::chrono::steady_clock::now();
+        console.Present();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        bytes += terminal->Settle();
+    }
+    ReportAllocations(state, before);
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    if (terminal->Failed()) {
+        state.SkipWithError("the pseudo-terminal failed");
+    }
+}
+
+// The floor of that Present: one write of each frame's bytes, as a renderer
+// set up as the stand-in's makes them, from a drained terminal, after the
+// same copy of the picture.
+void WriteRandomCells(benchmark::State& state, PseudoTerminal* terminal) {
+    const std::vector<Picture>& pictures = RandomPictures();
+    Renderer renderer;
+    renderer.Resize(kTerminalColumns, kTerminalRows);
+    renderer.SetRestingRow(0);
+    std::vector<std::string> frames(pictures.size());
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            frames[i].clear();
+            renderer.Render(pictures[i].data(), kGridColumns, kGridRows, frames[i]);
+        }
+    }
+    // The same copy of the picture before each write as before each Present.
+    Picture scratch(pictures.front().size());
+    TimeWrites(state, terminal, frames, [&](std::size_t next) {
+        std::copy(pictures[next].begin(), pictures[next].end(), scratch.begin());
+        benchmark::DoNotOptimize(scratch.data());
+    });
 }
 
 void TerminalCounterRead(benchmark::State& state) {
@@ -268,9 +364,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Terminal/Present/EveryCellNew", PresentEveryCellNew, &terminal)
             ->UseManualTime();
         benchmark::RegisterBenchmark("Terminal/Present/EveryCellNewWriteFloor", WriteEveryCellNew,
-                                     &terminal)
+                                     &terminal, true)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("Terminal/Present/EveryCellNewWriteAlone", WriteEveryCellNew,
+                                     &terminal, false)
             ->UseManualTime();
         benchmark::RegisterBenchmark("Terminal/Present/EveryCellNewRenderOnly", RenderEveryCellNew);
+        benchmark::RegisterBenchmark("Terminal/Present/RandomCells", PresentRandomCells, &terminal)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("Terminal/Present/RandomCellsWriteFloor", WriteRandomCells, &terminal)
+            ->UseManualTime();
         benchmark::RegisterBenchmark("Terminal/PollInput/NoEvents", PollNoEvents, false);
         benchmark::RegisterBenchmark("Terminal/PollInput/NoEventsFloor", PollFloor);
         benchmark::RegisterBenchmark("Terminal/PollInput/100Events", Poll100Events, &terminal);

@@ -171,7 +171,11 @@ int RunPack(const PackRequest& request) {
     Report(game.choice);
     std::fflush(stdout);
     if (web) {
-        if (!WriteWebSite(game, templates, out, request.zip, request.trace, attract, error)) {
+        SiteOptions options;
+        options.trace = request.trace;
+        options.lowPower = request.lowPower;
+        options.attract = attract;
+        if (!WriteWebSite(game, templates, out, request.zip, options, error)) {
             return Fail(error);
         }
         std::printf("%s plays %s: serve the folder over HTTP(S), or upload it\n", out.c_str(),

@@ -13,8 +13,9 @@ struct PackRequest {
     // NAME-windows-x86_64.zip in the current folder.
     std::string out;
     bool zip = false;
-    // The site runs the game as --trace does.
+    // The site runs the game as --trace and as --low-power do.
     bool trace = false;
+    bool lowPower = false;
     // Where the web program, or gridhost.exe, lies; empty for where it is
     // installed beside this program.
     std::string templates;

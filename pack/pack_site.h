@@ -7,6 +7,14 @@
 #include "app/game_info.h"
 #include "pack/game_files.h"
 
+// The options the site's program runs the game with.
+struct SiteOptions {
+    bool trace = false;
+    bool lowPower = false;
+    // A recording's bytes, or nothing.
+    std::string attract;
+};
+
 struct PackedGame {
     GameChoice choice;
     GameInfo info;
@@ -16,11 +24,12 @@ struct PackedGame {
 
 // The site in `out`: the web program and the page from `templates`, the
 // game's files in game.data with their list in game.js, and with `zip`
-// `out`.zip holding the same, index.html at its top. With `trace` the page
-// runs the game as --trace does; with `attract` (a recording's bytes) it
-// plays that when it is opened. False with one line in `error`.
+// `out`.zip holding the same, index.html at its top. The page runs the
+// game with `options`: as --trace and --low-power do, and with an
+// `attract` recording (its bytes) played when it is opened. False with one
+// line in `error`.
 bool WriteWebSite(const PackedGame& game, const std::string& templates, const std::string& out, bool zip,
-                  bool trace, const std::string& attract, std::string& error);
+                  const SiteOptions& options, std::string& error);
 
 // The zip `out`: NAME-windows-x86_64/ holding the game's files at their
 // places, `program` (gridhost.exe) as NAME.exe in the game's folder, a

@@ -63,7 +63,7 @@ bool ReadTemplates(const std::string& templates, std::vector<SiteFile>& site, st
 // the program's start directory), what it is called and its files, whose
 // bytes follow one another in game.data in this order.
 std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& sizes, const std::string& icon,
-                       bool trace, bool attract) {
+                       const SiteOptions& options) {
     std::string script = "// Written by gridhost --pack web: where the game lies, what it is called, its files.\n";
     script += "window.GridhostGame = {\"directory\": " +
               JsonString(NormalPath("/game/" + game.choice.folderInPackage)) +
@@ -74,10 +74,13 @@ std::string GameScript(const PackedGame& game, const std::vector<std::size_t>& s
     if (!icon.empty()) {
         script += ", \"icon\": " + JsonString(icon);
     }
-    if (trace) {
+    if (options.trace) {
         script += ", \"trace\": true";
     }
-    if (attract) {
+    if (options.lowPower) {
+        script += ", \"lowPower\": true";
+    }
+    if (!options.attract.empty()) {
         script += ", \"attract\": \"attract.rec\"";
     }
     script += ", \"files\": [";
@@ -109,7 +112,7 @@ std::string JsonString(const std::string& text) {
 }
 
 bool WriteWebSite(const PackedGame& game, const std::string& templates, const std::string& out, bool zip,
-                  bool trace, const std::string& attract, std::string& error) {
+                  const SiteOptions& options, std::string& error) {
     std::vector<SiteFile> site;
     if (!ReadTemplates(templates, site, error)) {
         return false;
@@ -143,14 +146,14 @@ bool WriteWebSite(const PackedGame& game, const std::string& templates, const st
     // What the site holds besides the web program and the page: each file
     // written for this game. A file added to a site joins here, and so goes
     // into its zip too.
-    site.push_back({"game.js", GameScript(game, sizes, icon, trace, !attract.empty())});
+    site.push_back({"game.js", GameScript(game, sizes, icon, options)});
     site.push_back(data);
     site.push_back({"_headers", kHeaders});
     if (!icon.empty()) {
         site.push_back(iconFile);
     }
-    if (!attract.empty()) {
-        site.push_back({"attract.rec", attract});
+    if (!options.attract.empty()) {
+        site.push_back({"attract.rec", options.attract});
     }
 
     if (!MakeFolders(out, error)) {

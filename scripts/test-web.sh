@@ -23,6 +23,10 @@ for game in "$root"/tests/web/games/*/ "$root"/examples/*/; do
 done
 # A site packed with --trace shows the traceback as the option does.
 pack --trace "$root/tests/web/games/debug_then_error" "$work/sites/debug_then_error_traced"
+# The benchmarks' game that counts its calls, with the loop that spins and
+# the one that waits (--low-power).
+pack "$root/bench/web/rates" "$work/sites/rates"
+pack --low-power "$root/bench/web/rates" "$work/sites/rates_low_power"
 # The traveller of tests/record, beside the recordings made of it on each
 # platform (and, after the Wine stage, the one made there just now); and a
 # site of it that plays one of them when opened.

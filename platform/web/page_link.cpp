@@ -6,6 +6,7 @@ namespace {
 
 SharedDisplay display;
 SharedInput input;
+PageVisibility visibility;
 
 }  // namespace
 
@@ -17,6 +18,10 @@ SharedInput& PageInput() {
     return input;
 }
 
+PageVisibility& PageShown() {
+    return visibility;
+}
+
 // Called by the page's thread, which shares the program's memory.
 extern "C" EMSCRIPTEN_KEEPALIVE SharedDisplay* gridhost_display() {
     return &display;
@@ -24,4 +29,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE SharedDisplay* gridhost_display() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE SharedInput* gridhost_input() {
     return &input;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE PageVisibility* gridhost_visibility() {
+    return &visibility;
 }

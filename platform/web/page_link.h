@@ -3,8 +3,10 @@
 // finds them through the exported functions of page_link.cpp.
 #pragma once
 
+#include "platform/web/page_visibility.h"
 #include "platform/web/shared_display.h"
 #include "platform/web/shared_input.h"
 
 SharedDisplay& PageDisplay();
 SharedInput& PageInput();
+PageVisibility& PageShown();

@@ -1,12 +1,18 @@
 // The console calls over the page: screen buffers are cell arrays of this
 // file, the displayed one is published to the page whenever it changes, and
 // input records come from the page's ring.
+#include <emscripten/emscripten.h>
+#include <emscripten/threading.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "platform/api/console_api.h"
+#include "platform/api/console_wait.h"
 #include "platform/api/screenless.h"
 #include "platform/web/page_link.h"
+#include "platform/web/web_counter.h"
 #include "platform/stand_in/console_stand_in.h"
 
 namespace {
@@ -22,6 +28,14 @@ StandInBuffer pictures[8];
 StandInBuffer* displayed = nullptr;
 // The page sends the mouse and the keys whatever the mode: it is only kept.
 DWORD inputMode = kStartingInputMode;
+
+// Shows `cells` as the displayed picture, and wakes the page's drawing if
+// it waits for one.
+void Publish(const CHAR_INFO* cells) {
+    SharedDisplay& display = PageDisplay();
+    PublishPicture(display, cells);
+    emscripten_futex_wake(&display.sequence, INT_MAX);
+}
 
 HANDLE InvalidHandle() {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
@@ -82,7 +96,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
     WriteRegion(picture->cells, kDisplayColumns, kDisplayRows, buffer, bufferSize, bufferCoord,
                 *writeRegion);
     if (picture == displayed) {
-        PublishPicture(PageDisplay(), picture->cells);
+        Publish(picture->cells);
     }
     return TRUE;
 }
@@ -93,7 +107,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
         return FALSE;
     }
     displayed = picture;
-    PublishPicture(PageDisplay(), picture->cells);
+    Publish(picture->cells);
     return TRUE;
 }
 
@@ -126,6 +140,23 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead) {
     return TakeInputEvents(consoleInput, buffer, length, numberOfEventsRead,
                            [](INPUT_RECORD* records, DWORD count) { return TakeEvents(PageInput(), records, count); });
+}
+
+// The page wakes whoever waits on the ring's count of events written each
+// time it moves it.
+bool WaitForConsoleInput(std::int64_t deadline) {
+    SharedInput& input = PageInput();
+    const std::uint32_t written = input.written.load(std::memory_order_acquire);
+    for (;;) {
+        const double left = static_cast<double>(deadline - CounterNow()) / kCounterTicksPerMillisecond;
+        if (left <= 0.0) {
+            return false;
+        }
+        if (input.written.load(std::memory_order_acquire) != written) {
+            return true;
+        }
+        emscripten_futex_wait(&input.written, written, left);
+    }
 }
 
 // The page shows what the Console presents; a run that presents nothing

@@ -15,6 +15,7 @@
 #include "platform/api/console_api.h"
 #include "platform/api/grid_size.h"
 #include "platform/api/key_names.h"
+#include "platform/web/page_visibility.h"
 #include "platform/web/shared_display.h"
 #include "platform/web/shared_input.h"
 
@@ -77,6 +78,10 @@ const Constant kDisplayWords[] = {
     {"cells", Word(offsetof(SharedDisplay, cells))},
 };
 
+const Constant kVisibilityWords[] = {
+    {"hidden", Word(offsetof(PageVisibility, hidden))},
+};
+
 const Constant kRingWords[] = {
     {"written", Word(offsetof(SharedInput, written))},
     {"read", Word(offsetof(SharedInput, read))},
@@ -119,6 +124,7 @@ std::string Script() {
         text += "  " + std::string(constant.name) + ": " + std::to_string(constant.value) + ",\n";
     }
     AppendWords(text, "DISPLAY", "the shared picture's words, from its address", kDisplayWords);
+    AppendWords(text, "VISIBILITY", "the page's visibility word, from its address", kVisibilityWords);
     AppendWords(text, "RING", "the input ring's words, from its address", kRingWords);
     AppendWords(text, "EVENT", "an event's words, from its first", kEventWords);
     // The key names of the gridhost module, with their virtual keys.

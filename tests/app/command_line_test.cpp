@@ -23,6 +23,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
         bool watch;
         bool trace;
         const char* gameDir;
+        bool lowPower = false;
     };
     const Case cases[] = {
         {{}, Action::Run, false, false, ""},
@@ -32,6 +33,8 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
         {{"mygame", "--watch"}, Action::Run, true, false, "mygame"},
         {{"--trace"}, Action::Run, false, true, ""},
         {{"--watch", "--trace", "."}, Action::Run, true, true, "."},
+        {{"--low-power", "mygame"}, Action::Run, false, false, "mygame", true},
+        {{"--watch", "--low-power"}, Action::Run, true, false, "", true},
         {{"--help"}, Action::Help, false, false, ""},
         {{"-h"}, Action::Help, false, false, ""},
         {{"--version"}, Action::Version, false, false, ""},
@@ -52,6 +55,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
         EXPECT_EQ(parsed.watch, c.watch);
         EXPECT_EQ(parsed.trace, c.trace);
         EXPECT_EQ(parsed.gameDir, c.gameDir);
+        EXPECT_EQ(parsed.lowPower, c.lowPower);
         EXPECT_EQ(parsed.mistake, "");
     }
 }
@@ -84,6 +88,7 @@ TEST(CommandLine, AMistakeIsNamedInOneLine) {
         {{"--pack", "windows", "--zip", "g"}, "--zip goes with --pack web"},
         {{"--zip", "g"}, "--zip goes with --pack web"},
         {{"--templates", "t", "g"}, "--templates goes with --pack"},
+        {{"--pack", "windows", "--low-power", "g"}, "--low-power goes with --pack web, or with a game run"},
         {{"g", "out"}, "more than one game folder: 'g' and 'out'"},
         {{"--pack", "windows", "--attract", "run.rec", "g"}, "--attract goes with --pack web"},
         {{"--pack", "web", "--record", "run.rec", "g"}, "--pack makes a package; --record and --replay run the game: not both"},
@@ -135,13 +140,17 @@ TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
         bool trace;
         const char* templates;
         const char* attract;
+        bool lowPower = false;
     };
     const Case cases[] = {
         {{"--pack", "web", "g"}, "web", "g", "", false, false, "", ""},
+        {{"--pack", "web", "--low-power", "g"}, "web", "g", "", false, false, "", "", true},
         {{"--pack", "windows", "g", "out.zip"}, "windows", "g", "out.zip", false, false, "", ""},
         {{"g", "site", "--pack", "web", "--zip", "--trace"}, "web", "g", "site", true, true, "", ""},
         {{"--templates", "t", "--pack", "web", "--", "-g"}, "web", "-g", "", false, false, "t", ""},
         {{"--pack", "web", "--attract", "run.rec", "g"}, "web", "g", "", false, false, "", "run.rec"},
+        {{"--pack", "web", "--attract", "run.rec", "--low-power", "--trace", "g"}, "web", "g", "", false, true, "",
+         "run.rec", true},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = Parse(c.words);
@@ -153,6 +162,7 @@ TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
         EXPECT_EQ(parsed.zip, c.zip);
         EXPECT_EQ(parsed.trace, c.trace);
         EXPECT_EQ(parsed.templates, c.templates);
+        EXPECT_EQ(parsed.lowPower, c.lowPower);
         EXPECT_EQ(parsed.attract, c.attract);
     }
 }
@@ -160,9 +170,9 @@ TEST(CommandLine, PackTakesAKindAGameFolderAndAPlace) {
 TEST(CommandLine, TheUsageNamesTheOptionsAndTheGuide) {
     const std::string usage = UsageText("/where/the/guide.md");
     EXPECT_EQ(usage.rfind("Usage: gridhost [OPTIONS] [GAME_DIR]\n", 0), 0u) << usage;
-    for (const char* option : {"--watch", "--trace", "-h, --help", "--version", "--pack web", "--pack windows",
-                               "--templates DIR", "--attract FILE", "--record FILE", "--replay FILE", "--headless",
-                               "--check", "--gif FILE", "--png FILE", "--cast FILE"}) {
+    for (const char* option : {"--watch", "--trace", "--low-power", "-h, --help", "--version", "--pack web",
+                               "--pack windows", "--templates DIR", "--attract FILE", "--record FILE",
+                               "--replay FILE", "--headless", "--check", "--gif FILE", "--png FILE", "--cast FILE"}) {
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("FilesToLoad.lua"), std::string::npos);

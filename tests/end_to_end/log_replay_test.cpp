@@ -64,6 +64,7 @@ std::vector<LogLine> Replay(const std::vector<LogLine>& logged, const std::strin
     std::int64_t clock = 0;
     for (const LogLine& line : logged) {
         std::string bytes;
+        std::vector<ArrivalRun> arrivals;
         if (line.kind == "start") {
             const std::size_t at = line.text.find("clock=");
             long long seconds = 0;
@@ -83,8 +84,8 @@ std::vector<LogLine> Replay(const std::vector<LogLine>& logged, const std::strin
                 else ADD_FAILURE() << "unknown setting " << line.text;
             }
         } else if (line.kind == "in") {
-            EXPECT_TRUE(ParseLogBytes(line.text, bytes)) << line.text;
-            decoder.Decode(bytes.data(), bytes.size(), clock + line.ns);
+            EXPECT_TRUE(ParseLogBytes(line.text, clock, bytes, arrivals)) << line.text;
+            decoder.Decode(bytes.data(), bytes.size(), clock + line.ns, arrivals.empty() ? nullptr : &arrivals);
         }
     }
     return ReadLog(replayPath);

@@ -118,8 +118,8 @@ void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
     pane.SendBytes("\x1b[<64;20;10M\x1b[<1;20;10M");
     usleep(80000);
     pane.SendBytes("\x1b[<1;20;10m");
-    ASSERT_TRUE(pane.WaitForText("[ Hi There] wheel 2 middle 1"));
-    ASSERT_TRUE(pane.WaitForText("right 2 space 1 h 1"));
+    ASSERT_TRUE(pane.WaitForText("[ Hi There] wheel 2 middle 1")) << pane.Capture();
+    ASSERT_TRUE(pane.WaitForText("right 2 space 1 h 1")) << pane.Capture();
     pane.SendKeys("Escape");
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);

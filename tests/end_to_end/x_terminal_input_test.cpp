@@ -99,6 +99,12 @@ TEST_P(XTerminalKeysTest, AHeldKeyIsOnePressAndTwoQuickTapsAreTwo) {
     run.Run("xdotool keydown Return sleep 0.05 keyup Return sleep 0.1 keydown Return sleep 0.05 keyup Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Count(run.Seen(), "enter"), 3) << "two taps 150 ms apart";
+    // The hold showed the repeat: taps away from its delay and at it count
+    // each, and a hold still once.
+    run.Run("xdotool key Return sleep 0.3 key Return sleep 0.66 key Return sleep 0.5 "
+            "keydown Return sleep 1 keyup Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Count(run.Seen(), "enter"), 7) << "taps 0.3 and 0.66 s apart, then a hold";
 }
 
 // A job-control shell script around a wrapper of the program, as `make

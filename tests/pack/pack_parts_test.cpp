@@ -91,12 +91,16 @@ TEST(GameInfo, KeysTakenProblemsNamedAndUnknownKeysLeftAlone) {
         "name=brick\n"
         "icon = art/brick.PNG\n"
         "low-power = yes\n"
+        "sound = on\n"
         "\n");
     EXPECT_EQ(info.title, "Brick Breaker \xe2\x80\x93 deluxe");
     EXPECT_EQ(info.name, "brick");
     EXPECT_EQ(info.icon, "art/brick.PNG");
+    EXPECT_TRUE(info.lowPower);
+    EXPECT_FALSE(ParseGameInfo("low-power = no\n").lowPower);
+    EXPECT_FALSE(ParseGameInfo("title = Brick\n").lowPower);
     EXPECT_TRUE(info.problems.empty());
-    EXPECT_EQ(info.unknown, std::vector<std::string>{"GameInfo.txt:5: low-power"});
+    EXPECT_EQ(info.unknown, std::vector<std::string>{"GameInfo.txt:6: sound"});
 
     struct Case {
         const char* line;
@@ -111,6 +115,7 @@ TEST(GameInfo, KeysTakenProblemsNamedAndUnknownKeysLeftAlone) {
         {"icon = .icon.png", "the icon must be"},
         {"icon = icon.exe", "the icon must be"},
         {"just words", "not \"key = value\""},
+        {"low-power = on", "low-power is yes or no"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.line);
@@ -118,7 +123,7 @@ TEST(GameInfo, KeysTakenProblemsNamedAndUnknownKeysLeftAlone) {
         ASSERT_EQ(parsed.problems.size(), 1u);
         EXPECT_EQ(parsed.problems[0].rfind("GameInfo.txt:2: ", 0), 0u) << parsed.problems[0];
         EXPECT_NE(parsed.problems[0].find(c.problem), std::string::npos) << parsed.problems[0];
-        EXPECT_TRUE(parsed.title.empty() && parsed.name.empty() && parsed.icon.empty());
+        EXPECT_TRUE(parsed.title.empty() && parsed.name.empty() && parsed.icon.empty() && !parsed.lowPower);
     }
 }
 

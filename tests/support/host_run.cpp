@@ -18,7 +18,8 @@ namespace {
 
 // The i-th counter read (0 is the frame clock's own) gives `reading(i)`.
 // The platform's record is left for the caller to read.
-int RunOnCounter(std::int64_t frequency, std::function<std::int64_t(int read)> reading, int readLimit) {
+int RunOnCounter(std::int64_t frequency, std::function<std::int64_t(int read)> reading, int readLimit,
+                 Pacing pacing = Pacing::Spin) {
     scripted::Recorded().frequency = frequency;
     int reads = 0;
     scripted::Recorded().counter = [reading = std::move(reading), &reads, readLimit]() {
@@ -28,7 +29,7 @@ int RunOnCounter(std::int64_t frequency, std::function<std::int64_t(int read)> r
         }
         return reading(reads++);
     };
-    const int status = RunHost();
+    const int status = RunHost(ScriptOptions(), pacing);
     scripted::Recorded().counter = nullptr;
     return status;
 }
@@ -136,6 +137,13 @@ SteppedRun RunStepped(const std::function<void(int pass)>& beforePass, int passL
 HostRun RunWithCounter(std::int64_t frequency, std::function<std::int64_t(int read)> reading) {
     scripted::Reset();
     return ReadRecord(RunOnCounter(frequency, std::move(reading), kReadLimit));
+}
+
+HostRun RunWaiting(std::int64_t frequency, std::function<std::int64_t(int read)> reading,
+                   std::function<bool(std::int64_t deadline)> wait) {
+    scripted::Reset();
+    scripted::Recorded().wait = std::move(wait);
+    return ReadRecord(RunOnCounter(frequency, std::move(reading), kReadLimit, Pacing::Wait));
 }
 
 HostRun RunWithReadings(std::int64_t frequency, const std::vector<std::int64_t>& readings) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pass_wait.h"
 #include "platform/api/console_api.h"
 
 namespace hostrun {
@@ -58,6 +59,11 @@ struct HostRun {
 // `frequency` ticks a second whose i-th read (0 is the clock's own) gives
 // `reading(i)`.
 HostRun RunWithCounter(std::int64_t frequency, std::function<std::int64_t(int read)> reading);
+
+// The same with the loop that waits: `wait` answers each wait (see
+// scripted::Platform::wait), and moves the counter on as it likes.
+HostRun RunWaiting(std::int64_t frequency, std::function<std::int64_t(int read)> reading,
+                   std::function<bool(std::int64_t deadline)> wait);
 
 // The same with the i-th read giving readings[i]; past the list each read
 // is one second after the one before, so a script that stops on its n-th

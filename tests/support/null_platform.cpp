@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/api/console_api.h"
+#include "platform/api/console_wait.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"
@@ -118,6 +119,14 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     }
     counterLog.sampleAtLatestRead = sample;
     return TRUE;
+}
+
+// A sleep on the same clock; nothing arrives meanwhile.
+bool WaitForConsoleInput(std::int64_t deadline) {
+    const timespec until{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    return false;
 }
 
 // Copied into the strings' own room: after the first long write, no

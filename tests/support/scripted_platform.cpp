@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/api/console_api.h"
+#include "platform/api/console_wait.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"
@@ -177,6 +178,12 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     count->QuadPart = Recorded().counter ? Recorded().counter() : 0;
     Recorded().counterValues.push_back(count->QuadPart);
     return TRUE;
+}
+
+bool WaitForConsoleInput(std::int64_t deadline) {
+    Note("WaitForConsoleInput");
+    Recorded().waits.push_back(deadline);
+    return Recorded().wait ? Recorded().wait(deadline) : false;
 }
 
 void ReportEveryKey() {

@@ -92,6 +92,10 @@ struct Platform {
     // Each value handed out, in order.
     std::vector<std::int64_t> counterValues;
 
+    // Each WaitForConsoleInput deadline, in order, and what answers it
+    // (whether it ended early); without one it ends at its deadline at once.
+    std::vector<std::int64_t> waits;
+    std::function<bool(std::int64_t deadline)> wait;
     // The names of each OfferTouchKeys call.
     std::vector<std::string> touchKeys;
 

@@ -17,14 +17,15 @@ export function Same(actual, expected, what) {
     `${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
 }
 
-export async function OpenGame(browser, game, metrics) {
-  const page = await Page.Open(browser, `${base}/${game}/`, metrics);
+export async function OpenGame(browser, game, metrics, init = null) {
+  const page = await Page.Open(browser, `${base}/${game}/`, metrics, init);
   await page.WaitFor(`document.getElementById("status").dataset.state !== "loading"`, "the program to start");
   return page;
 }
 
 export const WaitPicture = (page) => page.WaitFor("gridhostPage.pictures > 0", "a first picture");
-export const FirstRow = (page) => page.Evaluate(`document.getElementById("grid").firstChild.textContent`);
+export const FirstRow = (page) => page.Evaluate(`(gridhostPage.FollowPicture(),
+  document.getElementById("grid").firstChild.textContent)`);
 
 export async function WaitFirstRow(page, prefix) {
   return page.WaitFor(`(() => { const t = document.getElementById("grid").firstChild.textContent;

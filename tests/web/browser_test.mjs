@@ -8,8 +8,8 @@
 // GRIDHOST_WEB_SHOTS=DIR keeps screenshots of the phone layouts there.
 //
 // The cases are in game_cases.mjs, touch_cases.mjs, keys_cases.mjs,
-// saves_cases.mjs, share_cases.mjs and recording_cases.mjs, run in that
-// order.
+// saves_cases.mjs, share_cases.mjs, pace_cases.mjs and recording_cases.mjs,
+// run in that order.
 import { LaunchChromium } from "./cdp.mjs";
 import { cases } from "./browser_support.mjs";
 import "./game_cases.mjs";
@@ -17,6 +17,7 @@ import "./touch_cases.mjs";
 import "./keys_cases.mjs";
 import "./saves_cases.mjs";
 import "./share_cases.mjs";
+import "./pace_cases.mjs";
 import "./recording_cases.mjs";
 
 const browser = await LaunchChromium();

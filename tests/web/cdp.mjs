@@ -86,10 +86,13 @@ export class Page {
   // `metrics` with `mobile: true` is a phone: its touch screen is the only
   // pointer, and the page's viewport settings hold. `init` is a script that
   // runs in every document of the page before its own scripts (a stand-in
-  // for what the browser would offer).
-  static async Open(browser, url, metrics = { width: 1024, height: 700, deviceScaleFactor: 1 }, init = null) {
+  // for what the browser would offer). `newWindow` opens it in a window of
+  // its own, so that it stays shown beside the others (a page in a tab
+  // that another covers is hidden).
+  static async Open(browser, url, metrics = { width: 1024, height: 700, deviceScaleFactor: 1 }, init = null,
+    newWindow = false) {
     const connection = browser.connection;
-    const { targetId } = await connection.Send("Target.createTarget", { url: "about:blank" });
+    const { targetId } = await connection.Send("Target.createTarget", { url: "about:blank", newWindow });
     const { sessionId } = await connection.Send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(connection, targetId, sessionId);
     await page.Send("Runtime.enable");
@@ -167,9 +170,10 @@ export class Page {
       return { state: s.dataset.state, exit: s.dataset.exitStatus, text: s.textContent }; })()`);
   }
 
-  // The text of the grid, row by row.
+  // The text of the grid, row by row, as it follows the latest picture.
   Rows() {
-    return this.Evaluate(`[...document.getElementById("grid").children].map((row) => row.textContent)`);
+    return this.Evaluate(`(window.gridhostPage && gridhostPage.FollowPicture(),
+      [...document.getElementById("grid").children].map((row) => row.textContent))`);
   }
 
   // A point of the window in cell (column, row), 0-based: its middle, or

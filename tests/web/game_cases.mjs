@@ -35,40 +35,97 @@ Case("picture: every byte as its code page 437 glyph, 80 cells a row", async (br
   return page;
 });
 
-Case("picture: one span per run of one attribute, in the classic palette", async (browser) => {
+// The colours of a cell's pixels as drawn, most common first, each as
+// "rgb(r, g, b)", and its bottom row of pixels.
+async function CellColours(page, column, row) {
+  const { width, height, data } = await page.Evaluate(`gridhostPage.Pixels(${column}, ${row})`);
+  const Colour = (i) => `rgb(${data[i]}, ${data[i + 1]}, ${data[i + 2]})`;
+  const counts = new Map();
+  for (let i = 0; i < data.length; i += 4) counts.set(Colour(i), (counts.get(Colour(i)) || 0) + 1);
+  const bottom = new Set();
+  for (let x = 0; x < width; ++x) bottom.add(Colour(((height - 1) * width + x) * 4));
+  return { colours: [...counts].sort((a, b) => b[1] - a[1]).map(([colour]) => colour), bottom: [...bottom], width, height };
+}
+
+Case("picture: the classic palette, reverse video and underscore, as drawn", async (browser) => {
   const page = await OpenGame(browser, "picture");
   await WaitPicture(page);
-  const spans = await page.Evaluate(`[...document.getElementById("grid").children].map((row) =>
-    [...row.children].map((span) => { const s = getComputedStyle(span);
-      return { text: span.textContent, color: s.color, background: s.backgroundColor, line: s.textDecorationLine }; }))`);
-  Same(spans[0].length, 1, "spans of a row of one attribute");
-  Same(spans[5].length, 17, "spans of sixteen colours and the cleared rest");
-  Same(spans[5].slice(0, 16).map((span) => span.background), PALETTE, "backgrounds");
-  Same(spans[5].slice(0, 16).map((span) => span.color), [...PALETTE].reverse(), "foregrounds");
-  Same([spans[6][0].text, spans[6][0].color, spans[6][0].background], ["R", PALETTE[1], PALETTE[15]], "reverse video");
-  Same([spans[6][1].text, spans[6][1].line], ["U", "underline"], "underscore");
+  const cells = [];
+  for (let index = 0; index < 16; ++index) cells.push(await CellColours(page, index, 5));
+  // A "#" in 15 - index on index: its background, and most of the rest.
+  Same(cells.map((cell) => cell.colours[0]), PALETTE, "backgrounds");
+  Same(cells.map((cell) => cell.colours[1]), [...PALETTE].reverse(), "foregrounds");
+  const reversed = await CellColours(page, 0, 6);
+  Same(reversed.colours.slice(0, 2), [PALETTE[15], PALETTE[1]], "reverse video: background, foreground");
+  const underscored = await CellColours(page, 1, 6);
+  Same(underscored.bottom, [PALETTE[14]], "underscore: the cell's bottom row");
+  const plain = await CellColours(page, 2, 6);
+  Same(plain.bottom, [PALETTE[0]], "no underscore: the cell's bottom row");
   return page;
 });
 
-Case("picture: every picture the page shows is one whole frame", async (browser) => {
+Case("picture: drawn on the page's thread where a canvas cannot be handed to a worker", async (browser) => {
+  const page = await OpenGame(browser, "picture", undefined,
+    "delete HTMLCanvasElement.prototype.transferControlToOffscreen;");
+  await WaitPicture(page);
+  Same(await page.Evaluate("typeof GridhostPainter"), "function", "the painter on the page's thread");
+  Same((await CellColours(page, 3, 5)).colours.slice(0, 2), [PALETTE[3], PALETTE[12]], "a cell's colours");
+  Check((await page.Rows())[0].startsWith(" \u263a\u263b\u2665"), "the grid's text");
+  return page;
+});
+
+// Window sizes and zooms for the grid's scaling.
+const SCREENS = [
+  { width: 1024, height: 700, deviceScaleFactor: 1 },
+  { width: 640, height: 480, deviceScaleFactor: 1.25 },
+  { width: 1600, height: 500, deviceScaleFactor: 2 },
+  { width: 500, height: 900, deviceScaleFactor: 1.5 },
+];
+
+// Block characters fill their share of each cell's pixels exactly, in the
+// foreground, the rest in the background: neighbours meet without a seam
+// at any size and zoom.
+Case("picture: blocks meet their neighbours without seams", async (browser) => {
+  const page = await OpenGame(browser, "blocks");
+  await WaitPicture(page);
+  const WHITE = PALETTE[15], BLUE = PALETTE[1];
+  // Of each row, whether a pixel at (x, y) of a w x h cell is foreground.
+  const SHAPES = [
+    [0, () => true], [1, () => true], [2, () => true],
+    [3, (x, y, w, h) => y < Math.round(h / 2)], [4, (x, y, w, h) => y >= Math.round(h / 2)],
+    [5, (x, y, w) => x < Math.round(w / 2)], [6, (x, y, w) => x >= Math.round(w / 2)],
+  ];
+  for (const screen of SCREENS) {
+    await page.Resize(screen);
+    await Sleep(200);
+    for (const [row, Inside] of SHAPES) {
+      for (const column of [0, 1, 39, 40, 78, 79]) {
+        const { width, height, data } = await page.Evaluate(`gridhostPage.Pixels(${column}, ${row})`);
+        let wrong = 0;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            const i = (y * width + x) * 4;
+            const colour = `rgb(${data[i]}, ${data[i + 1]}, ${data[i + 2]})`;
+            if (colour !== (Inside(x, y, width, height) ? WHITE : BLUE)) ++wrong;
+          }
+        }
+        Check(wrong === 0, `${wrong} of ${width} x ${height} pixels wrong in cell ${column}, ${row} at ${JSON.stringify(screen)}`);
+      }
+    }
+  }
+  return page;
+});
+
+Case("picture: every picture the page draws is one whole frame", async (browser) => {
   const page = await OpenGame(browser, "alternate");
   await WaitPicture(page);
   const seen = await page.Evaluate(`new Promise((resolve) => {
-    const grid = document.getElementById("grid");
     const seen = { pictures: 0, mixed: [] };
-    let last = "";
-    const end = performance.now() + 2000;
-    function Look() {
-      const text = grid.textContent;
-      const classes = new Set([...grid.querySelectorAll("span")].map((span) => span.className));
-      if (text !== last) {
-        last = text;
-        seen.pictures += 1;
-        if (new Set(text).size !== 1 || classes.size !== 1) seen.mixed.push(text.slice(0, 80));
-      }
-      if (performance.now() < end) requestAnimationFrame(Look); else resolve(seen);
-    }
-    requestAnimationFrame(Look);
+    gridhostPage.Watch((cells) => {
+      seen.pictures += 1;
+      if (new Set(cells).size !== 1) seen.mixed.push(String.fromCharCode(...[...cells.slice(0, 80)].map((c) => c & 0xffff)));
+    });
+    setTimeout(() => { gridhostPage.Watch(null); resolve(seen); }, 2000);
   })`);
   Check(seen.pictures >= 20, `only ${seen.pictures} pictures in 2 s`);
   Same(seen.mixed, [], "pictures of two frames");
@@ -78,14 +135,10 @@ Case("picture: every picture the page shows is one whole frame", async (browser)
 Case("picture: the page takes no picture while the program writes one", async (browser) => {
   const page = await OpenGame(browser, "picture");
   await WaitPicture(page);
-  // A second screen over memory of the test's own, where the test plays
-  // the program's part: an odd sequence number is a picture being written,
+  // A picture over memory of the test's own, where the test plays the
+  // program's part: an odd sequence number is a picture being written,
   // and one that moves during the copy means the copy mixes two pictures.
   const taken = await page.Evaluate(`(() => {
-    const grid = document.createElement("div"), stage = document.createElement("div");
-    document.body.append(stage);
-    stage.append(grid);
-    const screen = new GridhostScreen(grid, stage);
     const heap32 = new Int32Array(new SharedArrayBuffer(4 * 2001));
     const heapU32 = new Uint32Array(heap32.buffer);
     let writerActive = 0;
@@ -93,29 +146,41 @@ Case("picture: the page takes no picture while the program writes one", async (b
       if (writerActive > 0) { writerActive -= 1; Atomics.add(heap32, 0, 2); }
       return heapU32.subarray(from, to);
     } };
-    screen.Attach(heap32, racingHeap, 0);
+    const picture = new GridhostPicture(heap32, racingHeap, 0);
+    const cells = new Uint32Array(2000);
     const results = [];
     const Fill = (unit) => heapU32.fill(unit | (0x07 << 16), 1);
-    Fill(0x41); heap32[0] = 1; screen.Refresh(); results.push(screen.pictures);
-    heap32[0] = 2; screen.Refresh(); results.push(screen.pictures, grid.firstChild.textContent[0]);
-    Fill(0x42); heap32[0] = 4; writerActive = 1; screen.Refresh();
-    results.push(screen.pictures, grid.firstChild.textContent[0]);
-    Fill(0x43); heap32[0] = 8; writerActive = 10; screen.Refresh();
-    results.push(screen.pictures, grid.firstChild.textContent[0]);
-    stage.remove();
+    const First = () => String.fromCharCode(cells[0] & 0xffff);
+    Fill(0x41); heap32[0] = 1; results.push(picture.Take(cells));
+    heap32[0] = 2; results.push(picture.Take(cells), First());
+    Fill(0x42); heap32[0] = 4; writerActive = 1; results.push(picture.Take(cells), First());
+    Fill(0x43); heap32[0] = 8; writerActive = 10; results.push(picture.Take(cells), First());
     return results;
   })()`);
   // Odd: nothing; even: A; moved once: B on the retry; always moving: kept.
-  Same(taken, [0, 1, "A", 2, "B", 2, "B"], "pictures taken and their first cell");
+  Same(taken, [false, true, "A", true, "B", false, "B"], "pictures taken and their first cell");
   return page;
 });
 
-const SCREENS = [
-  { width: 1024, height: 700, deviceScaleFactor: 1 },
-  { width: 640, height: 480, deviceScaleFactor: 1.25 },
-  { width: 1600, height: 500, deviceScaleFactor: 2 },
-  { width: 500, height: 900, deviceScaleFactor: 1.5 },
-];
+Case("picture: the grid's text follows the picture by itself", async (browser) => {
+  const page = await OpenGame(browser, "alternate");
+  await WaitPicture(page);
+  // Without being asked: within a quarter of a second of a change, and
+  // never a mixture of two frames.
+  const texts = await page.Evaluate(`new Promise((resolve) => {
+    const texts = new Set();
+    const end = performance.now() + 2000;
+    (function Look() {
+      const text = document.getElementById("grid").textContent;
+      if (new Set(text).size !== 1) texts.add("mixed");
+      texts.add(text[0]);
+      if (performance.now() < end) setTimeout(Look, 20); else resolve([...texts]);
+    })();
+  })`);
+  Check(!texts.includes("mixed"), "a text of two frames");
+  Check(texts.length >= 5, `the text showed only ${texts.join("")} in 2 s`);
+  return page;
+});
 
 Case("input: the mouse is on the cell under it at any size and zoom", async (browser) => {
   const page = await OpenGame(browser, "input");

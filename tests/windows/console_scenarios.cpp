@@ -157,7 +157,10 @@ void Alternate(const Paths& paths, Outcome& outcome) {
                                                 std::to_string(even));
 }
 
-void Input(const Paths& paths, Outcome& outcome) {
+namespace {
+
+// The input scenario's steps, the program given `arguments`.
+void InputWith(const Paths& paths, Outcome& outcome, const wchar_t* arguments) {
     const std::vector<InputStep> steps = {
         {{MouseRecord(10, 4, kLeft, MOUSE_MOVED)}, "11 5 L----\n"},
         // A release without movement: the position stays.
@@ -179,7 +182,7 @@ void Input(const Paths& paths, Outcome& outcome) {
         {{MouseRecord(5, 5, kLeft, 0), MouseRecord(5, 5, 0, 0)}, "80 25 L----\n80 25 --C--\n80 25 -----\n"},
         {{KeyRecord(VK_ESCAPE, true), KeyRecord(VK_ESCAPE, false)}, "80 25 ----S\n"},
     };
-    ChildProcess child(paths.program, Folder(paths, L"input"), nullptr);
+    ChildProcess child(paths.program, Folder(paths, L"input"), nullptr, true, arguments);
     ConsoleView view(child.processId);
     if (!ReadyWithConsole(child, view, outcome)) {
         return;
@@ -207,6 +210,16 @@ void Input(const Paths& paths, Outcome& outcome) {
     }
     ExpectExit(child, 0, 10000, outcome);
     outcome.Expect(child.DebugOutput() == expected, "debug output " + Quoted(child.DebugOutput()));
+}
+
+}  // namespace
+
+void Input(const Paths& paths, Outcome& outcome) {
+    InputWith(paths, outcome, L"");
+}
+
+void InputLowPower(const Paths& paths, Outcome& outcome) {
+    InputWith(paths, outcome, L"--low-power");
 }
 
 // Ctrl+C keeps the system's handling, which ends the program: with

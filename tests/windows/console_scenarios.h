@@ -7,5 +7,8 @@
 void Picture(const Paths& paths, Outcome& outcome);
 void Alternate(const Paths& paths, Outcome& outcome);
 void Input(const Paths& paths, Outcome& outcome);
+// The same with --low-power: the loop waits on the console input handle
+// and a timer between its passes, and sees every record as before.
+void InputLowPower(const Paths& paths, Outcome& outcome);
 void ControlC(const Paths& paths, Outcome& outcome);
 void QuickEdit(const Paths& paths, Outcome& outcome);

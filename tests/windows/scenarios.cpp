@@ -11,6 +11,7 @@ const Scenario kScenarios[] = {
     {"picture", Picture},
     {"alternate", Alternate},
     {"input", Input},
+    {"input_low_power", InputLowPower},
     {"keys", Keys},
     {"update_true", UpdateTrue},
     {"error_boxes", ErrorBoxes},

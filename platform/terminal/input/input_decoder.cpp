@@ -2,6 +2,8 @@
 // input_reports.cpp.
 #include "platform/terminal/input/input_decoder.h"
 
+#include <algorithm>
+
 // The Escape timeout: a terminal writes a whole escape sequence at once, so
 // its bytes arrive together unless a slow link (SSH, a serial line, a
 // multiplexer under load) splits them. 40 ms is two update steps: long
@@ -82,14 +84,24 @@ InputDecoder::InputDecoder()
       heldEscapes(0),
       heldEscapeNs(0) {}
 
-void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs) {
+void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
+                          const std::vector<ArrivalRun>* arrivals) {
     decodeNs = nowNs;
     textUnits = 0;
     legacy.everyKey = everyKey;
     legacy.BeginPoll(nowNs);
+    std::size_t run = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        if (arrivals != nullptr) {
+            while (run < arrivals->size() && i >= (*arrivals)[run].end) {
+                ++run;
+            }
+            const bool known = run < arrivals->size() && (*arrivals)[run].ns >= 0;
+            decodeNs = known ? std::min((*arrivals)[run].ns, nowNs) : nowNs;
+        }
         Feed(static_cast<unsigned char>(bytes[i]));
     }
+    decodeNs = nowNs;
     if (count > 0) {
         escapeSince = nowNs;
     }

@@ -19,6 +19,13 @@
 // this time; sooner, it starts an escape sequence. See the .cpp for why.
 constexpr std::int64_t kEscapeTimeoutNs = 40'000'000;
 
+// When a run of a read's bytes came from the terminal: those before `end`
+// (and from the previous run's end) at `ns`, or -1 when that is not known.
+struct ArrivalRun {
+    std::size_t end;
+    std::int64_t ns;
+};
+
 // The key whose CSI or SS3 sequence ends in `final` (an arrow, Home, End,
 // F1 to F4), 0 for none.
 WORD CursorOrFunctionKey(unsigned char final);
@@ -54,8 +61,10 @@ public:
     // reporting what they complete as they complete it. Call it once per poll,
     // with no bytes too: it also finishes a lone Escape whose time is up
     // and hands out the key-ups and key-downs of legacy keys that time
-    // decides (see legacy_keys.h).
-    void Decode(const char* bytes, std::size_t count, std::int64_t nowNs);
+    // decides (see legacy_keys.h). `arrivals`, when given (in order, on the
+    // same clock), says when the bytes came; else they came when read.
+    void Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
+                const std::vector<ArrivalRun>* arrivals = nullptr);
 
     // Forgets every partial sequence and pending key: the terminal was
     // left (suspend) or a modal box has taken the keys.

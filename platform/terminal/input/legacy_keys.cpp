@@ -64,7 +64,17 @@ INPUT_RECORD TextRecord(WCHAR unit) {
     return record;
 }
 
-LegacyKeys::LegacyKeys() : everyKey(false), keys{}, active{}, modifiersDown(0), now(0) {
+LegacyKeys::LegacyKeys()
+    : everyKey(false),
+      keys{},
+      active{},
+      modifiersDown(0),
+      now(0),
+      delayLowNs(0),
+      delayHighNs(0),
+      repeatDelayNs(0),
+      repeatDelaySlackNs(0),
+      repeatIntervalNs(0) {
     std::fill(polls, polls + kPolls, kNoPoll);
     for (int i = 0; i < kKeyCount; ++i) {
         keys[i].virtualKey = kKeyNames[i].virtualKey;
@@ -111,7 +121,12 @@ void LegacyKeys::Release(Key& key, std::vector<INPUT_RECORD>& out) {
 void LegacyKeys::TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out) {
     const std::int64_t last = key.pending ? std::max(key.lastByteNs, key.pendingNs) : key.lastByteNs;
     key.pending = false;
-    const std::int64_t gap = key.awaitingTail ? kTailWaitNs : key.groupBytes >= 2 ? kPairRepeatGapNs : kKeyRepeatGapNs;
+    std::int64_t gap = key.awaitingTail ? kTailWaitNs : key.groupBytes >= 2 ? kPairRepeatGapNs : kKeyRepeatGapNs;
+    if (key.undecided > 0 && key.groupBytes == 1 && repeatIntervalNs > 0) {
+        // A lone byte in doubt: a second repeat would come an interval
+        // after it, read no later than the reading's own lateness.
+        gap = std::min(gap, repeatIntervalNs + key.groupWindowNs + kRepeatJitterNs);
+    }
     if (!key.seen || now - last < gap) {
         return;
     }
@@ -189,6 +204,7 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
     key.pressed = false;
     if (IsRepeat(key, pressedBefore)) {
         // Held: the group before, if it was still in doubt, repeated too.
+        LearnFromRepeats(key);
         key.held = true;
         key.undecided = 0;
         key.awaitingTail = false;
@@ -245,12 +261,57 @@ void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
         key.undecided = key.groupBytes;
         key.undecidedControl = key.groupControl;
         key.awaitingTail = key.virtualKey == VK_ESCAPE && key.bytesBefore == 1;
-    } else if (since >= kFirstRepeatEarliestNs) {
+    } else if (since >= kFirstRepeatEarliestNs && CouldBeFirstRepeat(key, since)) {
         key.undecided = 1;  // a tap, or the first repeat?
         key.undecidedControl = key.groupControl;
+        key.doubtSinceNs = since;
+        key.doubtSlackNs = key.windowBefore + key.groupWindowNs;
     } else {
         Due(key, 1, key.groupControl);
         key.pressed = true;
+    }
+}
+
+bool LegacyKeys::CouldBeFirstRepeat(const Key& key, std::int64_t since) const {
+    if (repeatDelayNs == 0) {
+        return true;
+    }
+    const std::int64_t slack = repeatDelaySlackNs + key.windowBefore + key.groupWindowNs + kRepeatJitterNs;
+    return since >= repeatDelayNs - slack && since <= repeatDelayNs + slack;
+}
+
+void LegacyKeys::LearnFromRepeats(Key& key) {
+    if (!key.held) {
+        key.runRepeats = 0;
+        if (key.undecided == 1 && key.doubtSinceNs > 0) {
+            // The byte in doubt was the first repeat: its distance from
+            // the press is the delay, within what the readings may be off.
+            // Every delay seen narrows it; one that does not fit (the
+            // settings changed) starts again.
+            const std::int64_t low = key.doubtSinceNs - key.doubtSlackNs;
+            const std::int64_t high = key.doubtSinceNs + key.doubtSlackNs;
+            if (repeatDelayNs == 0 || high < delayLowNs || low > delayHighNs) {
+                delayLowNs = low;
+                delayHighNs = high;
+            } else {
+                delayLowNs = std::max(delayLowNs, low);
+                delayHighNs = std::min(delayHighNs, high);
+            }
+            repeatDelayNs = (delayLowNs + delayHighNs) / 2;
+            repeatDelaySlackNs = (delayHighNs - delayLowNs) / 2;
+            key.runFirstNs = key.lastByteNs - key.sinceBefore;
+            key.runRepeats = 1;
+        }
+    }
+    key.doubtSinceNs = 0;
+    if (key.runRepeats == 0) {
+        return;
+    }
+    key.runRepeats += key.groupBytes;
+    key.runLastNs = key.lastByteNs;
+    // Over a run of repeats the readings' lateness evens out.
+    if (key.runRepeats >= 4) {
+        repeatIntervalNs = (key.runLastNs - key.runFirstNs) / (key.runRepeats - 1);
     }
 }
 

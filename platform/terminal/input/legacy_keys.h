@@ -20,6 +20,14 @@
 // no key that came with them is down: a terminal tells them only with a
 // key. Pure: time comes in as an argument.
 //
+// The terminal's own repeat, as the first key held down shows it (the
+// first repeat's delay after the press, and the interval between repeats),
+// is learned and kept: from then on a byte is in doubt only where a first
+// repeat could fall, and waits for a second repeat no longer than the
+// interval. A byte's time is when it came, where the reader knows it, or
+// else the time of the poll that read it, which may be as late as that
+// poll's distance from the one before: every judgement allows for that.
+//
 // Multiplexers (tmux at its default escape-time, GNU screen) hold a lone
 // Escape back and send it with the next one: two taps arrive as one pair,
 // a held key as a stream of pairs after its first byte, and its last
@@ -58,6 +66,12 @@ constexpr std::int64_t kPromptReadNs = 30'000'000;
 // repeat later. Only this long without a byte makes the pair taps.
 constexpr std::int64_t kTailWaitNs = 700'000'000;
 
+// Beyond what the readings may be off, how far a terminal's repeat may
+// stray from the one learned: X's timers, the terminal's and the key
+// relay's wakeups on a busy machine. Wider is safer (a hold is never taken
+// for two presses), narrower makes fewer taps wait.
+constexpr std::int64_t kRepeatJitterNs = 12'000'000;
+
 // The console's record of a key going down or up.
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState);
 // A key found held down all along: down again with no new press.
@@ -70,9 +84,10 @@ class LegacyKeys {
 public:
     LegacyKeys();
     // A poll in three steps at time `nowNs`: Begin starts it, Press takes
-    // each press the poll's bytes hold (with the time of the poll that read
-    // its bytes, in order and not after `nowNs`), End hands out the
-    // key-ups of keys whose repeats have stopped, then the key-downs due.
+    // each press the poll's bytes hold (with the time its bytes came, where
+    // the reader knows it, else the time of the poll that read them; in
+    // order and not after `nowNs`), End hands out the key-ups of keys whose
+    // repeats have stopped, then the key-downs due.
     void BeginPoll(std::int64_t nowNs);
     void Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs);
     void EndPoll(std::vector<INPUT_RECORD>& out);
@@ -88,6 +103,9 @@ public:
     // For a game that reads every key: the modifier keys go down and up
     // with the presses, and a held key is down while its repeats come.
     bool everyKey;
+    // The terminal's repeat as learned so far; 0 while not known.
+    std::int64_t RepeatDelay() const { return repeatDelayNs; }
+    std::int64_t RepeatInterval() const { return repeatIntervalNs; }
 
 private:
     struct Key {
@@ -123,6 +141,15 @@ private:
         // for kTailWaitNs (see there).
         bool awaitingTail;
         bool resume;         // held: down again at the poll's end, no press
+        // A lone byte in doubt: how far after the press before it it came,
+        // and how far that may be off.
+        std::int64_t doubtSinceNs;
+        std::int64_t doubtSlackNs;
+        // The run of repeats of a key held down: when its first came, the
+        // repeats since, and when the latest came.
+        std::int64_t runFirstNs;
+        int runRepeats;
+        std::int64_t runLastNs;
     };
     void Judge(Key& key, std::vector<INPUT_RECORD>& out);
     bool IsRepeat(const Key& key, bool pressedBefore) const;
@@ -130,6 +157,11 @@ private:
     void Release(Key& key, std::vector<INPUT_RECORD>& out);
     std::int64_t ReadWindow(std::int64_t atNs) const;
     void Due(Key& key, int presses, DWORD controlKeyState);
+    // Whether a lone byte `since` after the press before it could be that
+    // press's first repeat, by the delay learned; always, while none is.
+    bool CouldBeFirstRepeat(const Key& key, std::int64_t since) const;
+    // A held key's repeats teach the terminal's delay and interval.
+    void LearnFromRepeats(Key& key);
     // Whether the key has anything still to judge or hand out.
     static bool Busy(const Key& key);
     Key* KeyOf(WORD virtualKey);
@@ -144,6 +176,14 @@ private:
     std::uint64_t active[2];
     DWORD modifiersDown;
     std::int64_t now;
+    // The first repeat's delay: every delay seen lies in [delayLow,
+    // delayHigh], as far as the readings tell; its middle and half its
+    // width. The interval between repeats.
+    std::int64_t delayLowNs;
+    std::int64_t delayHighNs;
+    std::int64_t repeatDelayNs;
+    std::int64_t repeatDelaySlackNs;
+    std::int64_t repeatIntervalNs;
     // The latest polls' times, the latest first: presses judged later
     // (a lone Escape) still know how late their read came.
     static constexpr int kPolls = 4;

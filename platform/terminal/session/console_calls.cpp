@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/api/console_api.h"
+#include "platform/api/console_wait.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"
 #include "platform/api/grid_size.h"
@@ -123,6 +124,11 @@ BOOL ReadConsoleInputW(HANDLE consoleInput, INPUT_RECORD* buffer, DWORD length,
                        DWORD* numberOfEventsRead) {
     return TakeInputEvents(consoleInput, buffer, length, numberOfEventsRead,
                            [](INPUT_RECORD* records, DWORD count) { return StartedSession().ReadInput(records, count); });
+}
+
+// The counter is the monotonic clock in nanoseconds (monotonic_clock.cpp).
+bool WaitForConsoleInput(std::int64_t deadline) {
+    return StartedSession().WaitInput(deadline);
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {

@@ -43,7 +43,10 @@ KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
       pipeRead(-1),
       pipeWrite(-1),
       stopRead(-1),
-      stopWrite(-1) {
+      stopWrite(-1),
+      arrivalEnds{},
+      arrivalTimes{},
+      arrivals(0) {
     int relay[2];
     int stop[2];
     if (!OpenNonBlockingPipe(relay)) {
@@ -93,6 +96,7 @@ void KeyRelay::Run() {
     ReplyScanner replies;
     std::string pending;
     std::int64_t quietUntil = 0;
+    std::uint64_t relayed = 0;
     char chunk[4096];
     for (;;) {
         const std::int64_t now = MonotonicNanoseconds();
@@ -141,9 +145,12 @@ void KeyRelay::Run() {
         if (got < 0) {
             continue;
         }
+        const std::int64_t came = MonotonicNanoseconds();
+        relayed += static_cast<std::uint64_t>(got);
+        NoteArrival(relayed, came);
         NoteTerminalBytes(restore, replies, chunk, static_cast<std::size_t>(got));
         pending.append(chunk, static_cast<std::size_t>(got));
-        decoder.Decode(chunk, static_cast<std::size_t>(got), MonotonicNanoseconds());
+        decoder.Decode(chunk, static_cast<std::size_t>(got), came);
         int& interrupts = requests[static_cast<int>(InputSignal::Interrupt)];
         int& quits = requests[static_cast<int>(InputSignal::Quit)];
         int& suspends = requests[static_cast<int>(InputSignal::Suspend)];
@@ -178,4 +185,41 @@ void KeyRelay::Run() {
     }
     close(pipeWrite);
     pipeWrite = -1;
+}
+
+void KeyRelay::NoteArrival(std::uint64_t end, std::int64_t ns) {
+    const std::uint64_t index = arrivals.load(std::memory_order_relaxed);
+    arrivalEnds[index % kArrivals].store(end, std::memory_order_relaxed);
+    arrivalTimes[index % kArrivals].store(ns, std::memory_order_relaxed);
+    arrivals.store(index + 1, std::memory_order_release);
+}
+
+void KeyRelay::Arrivals(std::uint64_t from, std::size_t count, std::vector<ArrivalRun>& out) const {
+    out.clear();
+    if (count == 0) {
+        return;
+    }
+    const std::uint64_t noted = arrivals.load(std::memory_order_acquire);
+    // The oldest reads may be written over meanwhile: a few are left out.
+    const std::uint64_t oldest = noted > kArrivals - 16 ? noted - (kArrivals - 16) : 0;
+    std::uint64_t start = oldest == 0 ? 0 : arrivalEnds[(oldest - 1) % kArrivals].load(std::memory_order_relaxed);
+    const std::uint64_t until = from + count;
+    for (std::uint64_t index = oldest; index < noted && start < until; ++index) {
+        const std::uint64_t end = arrivalEnds[index % kArrivals].load(std::memory_order_relaxed);
+        const std::int64_t ns = arrivalTimes[index % kArrivals].load(std::memory_order_relaxed);
+        if (end > from) {
+            const std::uint64_t runStart = std::max(start, from);
+            if (out.empty() && runStart > from) {
+                out.push_back({static_cast<std::size_t>(runStart - from), -1});
+            }
+            out.push_back({static_cast<std::size_t>(std::min(end, until) - from), ns});
+        }
+        start = end;
+    }
+    if (arrivals.load(std::memory_order_acquire) - oldest > kArrivals) {
+        out.clear();  // written over while read: not known
+    }
+    if (out.empty() || out.back().end < count) {
+        out.push_back({count, -1});
+    }
 }

@@ -10,7 +10,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <thread>
+#include <vector>
+
+#include "platform/terminal/input/input_decoder.h"
 
 #include "platform/terminal/session/emergency_restore.h"
 
@@ -29,8 +34,17 @@ public:
     // terminal is gone. -1 if the relay could not start.
     int ReadFd() const { return pipeRead; }
 
+    // When `count` bytes of what came out, from the `from`th on (0 is the
+    // first byte ever), came from the terminal, as the runs of `out`
+    // (ends counted from `from`): the time of the read that took each.
+    // The relay reads at once what comes, so that the input side, reading
+    // it only at its polls, still knows when each key came.
+    void Arrivals(std::uint64_t from, std::size_t count, std::vector<ArrivalRun>& out) const;
+
 private:
     void Run();
+    // Notes that the bytes up to `end` came at `ns`.
+    void NoteArrival(std::uint64_t end, std::int64_t ns);
 
     int terminalFd;
     int suspendByte;
@@ -39,5 +53,12 @@ private:
     int pipeWrite;
     int stopRead;
     int stopWrite;
+    // Of the latest kArrivals reads, the count of bytes read up to and with
+    // it, and its time; `arrivals` counts the reads noted. Written by the
+    // thread, read by the input side.
+    static constexpr std::size_t kArrivals = 256;
+    std::atomic<std::uint64_t> arrivalEnds[kArrivals];
+    std::atomic<std::int64_t> arrivalTimes[kArrivals];
+    std::atomic<std::uint64_t> arrivals;
     std::thread thread;
 };

@@ -5,3 +5,7 @@
 
 // Nanoseconds of the monotonic clock. Async-signal-safe.
 std::int64_t MonotonicNanoseconds();
+
+// Sleeps until the monotonic clock reads `deadline` nanoseconds; at once
+// when it has.
+void SleepUntilNanoseconds(std::int64_t deadline);

@@ -1,6 +1,8 @@
 #include "platform/terminal/session/session_log.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,16 @@
 
 #include "platform/terminal/render/renderer.h"
 #include "platform/terminal/session/monotonic_clock.h"
+
+namespace {
+
+void AppendSeconds(std::int64_t ns, std::string& out) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRId64 ".%09" PRId64, ns / 1'000'000'000, ns % 1'000'000'000);
+    out += text;
+}
+
+}  // namespace
 
 SessionLog::SessionLog() : fd(-1), startNs(0) {}
 
@@ -26,12 +38,14 @@ bool SessionLog::Open(const char* path) {
 }
 
 void SessionLog::Write(std::int64_t nowNs, const char* kind, const char* text, std::size_t length) {
-    const std::int64_t since = nowNs - startNs;
-    char head[64];
-    const int headLength = std::snprintf(head, sizeof head, "%" PRId64 ".%09" PRId64 " %s%s", since / 1'000'000'000,
-                                         since % 1'000'000'000, kind, length > 0 ? " " : "");
-    std::string whole(head, static_cast<std::size_t>(headLength));
-    whole.append(text, length);
+    std::string whole;
+    AppendSeconds(nowNs - startNs, whole);
+    whole += ' ';
+    whole += kind;
+    if (length > 0) {
+        whole += ' ';
+        whole.append(text, length);
+    }
     whole += '\n';
     // One write, so that lines from threads do not mix; a log that cannot
     // be written loses the line, and the session goes on as without one.
@@ -53,7 +67,8 @@ void SessionLog::Line(const char* kind, const char* text) {
     }
 }
 
-void SessionLog::Bytes(std::int64_t nowNs, const char* bytes, std::size_t count) {
+void SessionLog::Bytes(std::int64_t nowNs, const char* bytes, std::size_t count,
+                       const std::vector<ArrivalRun>* arrivals) {
     if (fd < 0) {
         return;
     }
@@ -63,6 +78,17 @@ void SessionLog::Bytes(std::int64_t nowNs, const char* bytes, std::size_t count)
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         line += kHex[byte >> 4];
         line += kHex[byte & 15];
+    }
+    for (std::size_t i = 0; arrivals != nullptr && count > 0 && i < arrivals->size(); ++i) {
+        const ArrivalRun& run = (*arrivals)[i];
+        line += i == 0 ? " came=" : ",";
+        line += std::to_string(run.end);
+        line += ':';
+        if (run.ns >= 0) {
+            AppendSeconds(run.ns - startNs, line);
+        } else {
+            line += '?';
+        }
     }
     Write(nowNs, "in", line.data(), line.size());
 }
@@ -163,17 +189,43 @@ bool ParseLogLine(const std::string& line, LogLine& parsed) {
     return !parsed.kind.empty();
 }
 
-bool ParseLogBytes(const std::string& text, std::string& bytes) {
+bool ParseLogBytes(const std::string& text, std::int64_t clockNs, std::string& bytes,
+                   std::vector<ArrivalRun>& arrivals) {
     bytes.clear();
-    if (text.size() % 2 != 0) {
+    arrivals.clear();
+    const std::size_t hexEnd = std::min(text.find(' '), text.size());
+    if (hexEnd % 2 != 0) {
         return false;
     }
-    for (std::size_t i = 0; i < text.size(); i += 2) {
+    for (std::size_t i = 0; i < hexEnd; i += 2) {
         unsigned value = 0;
-        if (std::sscanf(text.c_str() + i, "%2x", &value) != 1) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            std::sscanf(text.c_str() + i, "%2x", &value) != 1) {
             return false;
         }
         bytes += static_cast<char>(value);
+    }
+    if (hexEnd == text.size()) {
+        return true;
+    }
+    if (text.compare(hexEnd, 6, " came=") != 0) {
+        return false;
+    }
+    for (std::size_t at = hexEnd + 6; at < text.size();) {
+        unsigned long long end = 0;
+        long long seconds = 0;
+        long long nanoseconds = 0;
+        int used = 0;
+        ArrivalRun run{0, -1};
+        if (std::sscanf(text.c_str() + at, "%llu:%lld.%9lld%n", &end, &seconds, &nanoseconds, &used) == 3) {
+            run.ns = clockNs + seconds * 1'000'000'000 + nanoseconds;
+        } else if (std::sscanf(text.c_str() + at, "%llu:?%n", &end, &used) != 1 || used == 0) {
+            return false;
+        }
+        run.end = static_cast<std::size_t>(end);
+        arrivals.push_back(run);
+        at += static_cast<std::size_t>(used) + 1;  // and the comma
     }
     return true;
 }

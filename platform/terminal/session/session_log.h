@@ -4,8 +4,12 @@
 // opened. Each line is "SECONDS KIND TEXT", SECONDS since the log opened
 // on the monotonic clock (nine decimals), one write each, so that threads
 // may log too; never from a signal handler. The kinds:
-//   in HEX        a poll's bytes read (none: a poll that found nothing),
-//                 at the time the decoder was given
+//   in HEX [came=END:SECONDS,...]
+//                 a poll's bytes read (none: a poll that found nothing),
+//                 at the time the decoder was given; where the key relay
+//                 read them, when each run of them came: those before END
+//                 (counted from the poll's first) at SECONDS, "?" when
+//                 that is not known
 //   key ...       a key record: vk=N down|up repeat=N char=U+XXXX state=0xX
 //   mouse ...     a mouse record: X,Y buttons=0xX flags=0xX state=0xX
 //   device-answer, keyboard-flags N, cursor-row N, signal NAME
@@ -24,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/api/console_api.h"
 #include "platform/terminal/input/input_decoder.h"
@@ -45,7 +50,8 @@ public:
     std::int64_t StartNs() const { return startNs; }
 
     // `nowNs` is the monotonic clock's reading the decoder was given.
-    void Bytes(std::int64_t nowNs, const char* bytes, std::size_t count);
+    void Bytes(std::int64_t nowNs, const char* bytes, std::size_t count,
+               const std::vector<ArrivalRun>* arrivals = nullptr);
     void Record(const INPUT_RECORD& record);
     void DeviceAnswer();
     void KeyboardFlags(int flags);
@@ -77,5 +83,8 @@ struct LogLine {
     std::string text;
 };
 bool ParseLogLine(const std::string& line, LogLine& parsed);
-// The bytes of an "in" line's text; false when it is no hex.
-bool ParseLogBytes(const std::string& text, std::string& bytes);
+// The bytes of an "in" line's text and, with their times plus `clockNs`
+// (the start line's clock), the runs it says they came in; false when it
+// is none.
+bool ParseLogBytes(const std::string& text, std::int64_t clockNs, std::string& bytes,
+                   std::vector<ArrivalRun>& arrivals);

@@ -23,6 +23,8 @@ TerminalInput::TerminalInput(int fd)
       suspendByte(-1),
       fd(fd),
       notes(nullptr),
+      relay(nullptr),
+      relayed(0),
       wake(nullptr),
       closed(false),
       enterHeld(false),
@@ -113,11 +115,17 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
 void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
     ReadBytes(timeoutMs);
     const std::int64_t now = MonotonicNanoseconds();
+    const std::vector<ArrivalRun>* came = nullptr;
+    if (relay != nullptr) {
+        relay->Arrivals(relayed, bytes.size(), arrivals);
+        relayed += bytes.size();
+        came = &arrivals;
+    }
     if (log != nullptr) {
-        log->Bytes(now, bytes.data(), bytes.size());
+        log->Bytes(now, bytes.data(), bytes.size(), came);
     }
     target = &out;
-    decoder.Decode(bytes.data(), bytes.size(), now);
+    decoder.Decode(bytes.data(), bytes.size(), now, came);
     target = nullptr;
 }
 
@@ -128,6 +136,28 @@ std::size_t TerminalInput::Poll() {
     }
     ReadInto(0, queue);
     return queue.size() - queueHead;
+}
+
+bool TerminalInput::WaitUntil(std::int64_t deadlineNs) {
+    const std::int64_t left = deadlineNs - MonotonicNanoseconds();
+    // poll counts whole milliseconds: it waits for those, and a sleep for
+    // the rest, during which input waits its turn.
+    if (!closed && left >= 1'000'000) {
+        pollfd wait[2] = {{fd, POLLIN, 0}, {wake != nullptr ? wake->WakeFd() : -1, POLLIN, 0}};
+        const int ready = poll(wait, 2, static_cast<int>(left / 1'000'000));
+        if ((wait[1].revents & POLLIN) != 0) {
+            wake->DrainWake();
+            return true;
+        }
+        if (ready != 0) {
+            if (ready > 0) {
+                ReadInto(0, queue);
+            }
+            return true;
+        }
+    }
+    SleepUntilNanoseconds(deadlineNs);
+    return false;
 }
 
 std::size_t TerminalInput::Peek(INPUT_RECORD* records, std::size_t length) const {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/api/console_api.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/key_relay.h"
 #include "platform/terminal/session/session_log.h"
 #include "platform/terminal/session/terminal_replies.h"
 #include "platform/terminal/session/terminal_signals.h"
@@ -19,10 +21,12 @@ public:
 
     // Where the bytes are read from: the terminal, with its replies noted in
     // `restore` (see NoteTerminalBytes), or the key relay's pipe, whose bytes
-    // the relay noted (null).
-    void SetFd(int newFd, EmergencyRestore* restore) {
+    // the relay noted (null), and which says when each came.
+    void SetFd(int newFd, EmergencyRestore* restore, const KeyRelay* from = nullptr) {
         fd = newFd;
         notes = restore;
+        relay = from;
+        relayed = 0;
     }
     // Each poll's bytes, the decoder's settings and failed reads go to
     // `log` (null: none), the settings as they are now first.
@@ -47,6 +51,11 @@ public:
     void ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out);
     // Reads and queues what is waiting; returns how many records are queued.
     std::size_t Poll();
+    // Waits until bytes come or the monotonic clock reads `deadlineNs`,
+    // whichever is first; what came is read and queued, to be handed out
+    // by the next poll. A signal ends the wait too, its bytes left for
+    // after it has been taken. Returns whether the wait ended early.
+    bool WaitUntil(std::int64_t deadlineNs);
     // Copies up to `length` of the queued records, oldest first; Take also
     // removes them.
     std::size_t Peek(INPUT_RECORD* records, std::size_t length) const;
@@ -70,6 +79,9 @@ private:
     int suspendByte;
     int fd;
     EmergencyRestore* notes;
+    const KeyRelay* relay;
+    std::uint64_t relayed;  // bytes read from the relay's pipe so far
+    std::vector<ArrivalRun> arrivals;
     ReplyScanner scanner;
     TerminalSignals* wake;
     bool closed;

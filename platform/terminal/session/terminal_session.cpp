@@ -228,7 +228,7 @@ void TerminalSession::StartRelay() {
         relay.reset();
         return;
     }
-    input.SetFd(relay->ReadFd(), nullptr);
+    input.SetFd(relay->ReadFd(), nullptr, relay.get());
 }
 
 void TerminalSession::StopRelay() {
@@ -398,6 +398,17 @@ DWORD TerminalSession::WaitingInput() {
     TakeCursorReport();
     RaiseRequestedSignals();
     return static_cast<DWORD>(waiting);
+}
+
+bool TerminalSession::WaitInput(std::int64_t deadlineNs) {
+    if (mode != Mode::Attached) {
+        SleepUntilNanoseconds(deadlineNs);
+        return false;
+    }
+    // A stop or a resize is answered before anything more is read: while
+    // the loop waits, at once.
+    HandleSignals();
+    return input.WaitUntil(deadlineNs);
 }
 
 void TerminalSession::EndIfHungUp() {

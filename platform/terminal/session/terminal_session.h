@@ -47,6 +47,9 @@ public:
     DWORD WaitingInput();
     DWORD PeekInput(INPUT_RECORD* records, DWORD length);
     DWORD ReadInput(INPUT_RECORD* records, DWORD length);
+    // Waits for input until the monotonic clock reads `deadlineNs`; see
+    // WaitForConsoleInput.
+    bool WaitInput(std::int64_t deadlineNs);
     int ShowMessageBox(const char* text, const char* caption, bool error);
     // In place of a box that could not be shown for want of memory; writes
     // without allocating.

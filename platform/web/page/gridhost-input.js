@@ -141,6 +141,8 @@ var GridhostInput = (function () {
     const slot = this.ringIndex + RING.events + (written % RING_EVENTS) * EVENT_WORDS;
     this.heap32.set(words, slot);
     Atomics.store(this.heap32, this.ringIndex + RING.written, (written + 1) | 0);
+    // A program that waits for input (gridhost --low-power) wakes.
+    Atomics.notify(this.heap32, this.ringIndex + RING.written);
   };
 
   Input.prototype.Key = function (event, down) {

@@ -1,18 +1,18 @@
-// Starts the program on its worker thread and answers it: the picture and
-// the input through shared memory (gridhost-screen.js, gridhost-input.js,
-// gridhost-touch.js), the message box as a dialog that the program's thread
-// waits on, the debugger output as lines in the browser's console and in a
-// panel; the files the game saves kept in the browser (gridhost-saves.js);
-// the headers that shared memory needs added by the site's service worker
-// where the host sends none (gridhost-isolation.js). game.js, written by
-// gridhost --pack web, says where the game lies, what it is called and
-// which files it has, whose bytes follow one another in game.data;
-// gridhost-constants.js, written by the web build, what the program's side
-// of the memory is.
+// Lets the program on its worker thread start (gridhost-load.js loads it)
+// and answers it: the picture and the input through shared memory
+// (gridhost-screen.js, gridhost-input.js, gridhost-touch.js), the message
+// box as a dialog that the program's thread waits on, the debugger output
+// as lines in the browser's console and in a panel; the files the game
+// saves kept in the browser (gridhost-saves.js); the headers that shared
+// memory needs added by the site's service worker where the host sends
+// none (gridhost-isolation.js). game.js, written by gridhost --pack web,
+// says where the game lies, what it is called and which files it has,
+// whose bytes follow one another in game.data; gridhost-constants.js,
+// written by the web build, what the program's side of the memory is.
 "use strict";
 
 (function () {
-  const game = window.GridhostGame || { directory: "/", name: "gridhost" };
+  const game = GridhostLoad.game;
   const status = document.getElementById("status");
   const box = document.getElementById("box");
   const debugLines = document.getElementById("debug-lines");
@@ -79,6 +79,7 @@
   // new press of Enter, Space or Escape, or a click on OK, dismisses it.
   function MessageBox(textAddress, textLength, captionAddress, captionLength, type, flagAddress) {
     saves.Flush();
+    screen.FollowPicture();
     document.getElementById("box-caption").textContent = Text(captionAddress, captionLength);
     document.getElementById("box-text").textContent = Text(textAddress, textLength);
     document.getElementById("box-icon").textContent = ICONS[type & 0xf0] || "";
@@ -131,15 +132,23 @@
     if (document.hidden) saves.Flush();
   });
 
-  function Refresh() {
-    screen.Refresh();
-    requestAnimationFrame(Refresh);
+  // While the page is hidden the program waits, at its next reading of the
+  // clock, until it is shown again.
+  function ShareVisibility(address) {
+    const index = (address >> 2) + GridhostConstants.VISIBILITY.hidden;
+    const Share = () => {
+      Atomics.store(Module.HEAP32, index, document.hidden ? 1 : 0);
+      Atomics.notify(Module.HEAP32, index);
+    };
+    document.addEventListener("visibilitychange", Share);
+    Share();
   }
 
   // The run is over once the program has ended; playing again is a new
   // start of the page, with the files the game saved.
   function Ended(exitStatus) {
     saves.Flush();
+    screen.FollowPicture();
     recordings.ended = true;
     SetStatus("ended", exitStatus === 0 ? "The game ended." : `The game ended (exit status ${exitStatus}).`);
     status.dataset.exitStatus = String(exitStatus);
@@ -178,17 +187,10 @@
     gameData = null;
   }
 
-  window.Module = {
-    print: (text) => console.log(text),
-    printErr: (text) => {
-      console.warn(text);
-      recordings.said.push(text);
-    },
-    // Standard input is empty: the page has no terminal to read from.
-    stdin: () => null,
-    // A site packed with --trace runs the game as that option does; the
-    // run is kept, or a recording played (gridhost-recordings.js).
-    arguments: (game.trace ? ["--trace"] : []).concat(recordings.arguments),
+  // gridhost-load.js began the program's Module; here is the rest. The
+  // run is kept, or a recording played (gridhost-recordings.js).
+  Module.arguments.push(...recordings.arguments);
+  Object.assign(window.Module, {
     gridhostDebugOutput: DebugOutput,
     gridhostMessageBox: MessageBox,
     // The game required the gridhost module: every key, and the keys its
@@ -215,20 +217,32 @@
       Module.FS.chdir(game.directory);
       screen.Attach(Module.HEAP32, Module.HEAPU32, Module._gridhost_display());
       input.Attach(Module.HEAP32, Module._gridhost_input());
+      ShareVisibility(Module._gridhost_visibility());
       SetStatus("running", "Running.");
     },
     onExit: Ended,
     onAbort: (what) => SetStatus("failed", "The program stopped: " + what),
-  };
+  });
 
   // What the page offers to tests and measurements.
   window.gridhostPage = {
     get pictures() { return screen.pictures; },
+    // When the program's first picture was on the screen, in the page's
+    // milliseconds; null before.
+    get firstPicture() { return screen.firstShown; },
+    // The grid's text follows the latest picture now (by itself it does
+    // within a quarter of a second).
+    FollowPicture: () => screen.FollowPicture(),
+    // The pixels of a cell (0-based) as drawn: {width, height, data}.
+    Pixels: (column, row) => screen.Pixels(column, row),
+    // Each picture drawn from now on, given to `watcher(cells, time)`;
+    // null to stop.
+    Watch: (watcher) => screen.Watch(watcher),
     get dropped() { return input.dropped; },
     get everyKey() { return input.everyKey; },
     get boxOpen() { return boxOpen; },
     get saves() { return saves.Stats(); },
-    get said() { return recordings.said; },
+    get said() { return GridhostLoad.said; },
     get kept() { return recordings.Kept(Module.FS); },
     get isolation() {
       if (!window.crossOriginIsolated) return "none";
@@ -236,21 +250,12 @@
     },
   };
 
-  function Load(source) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement("script");
-      script.src = source;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error("could not load " + source));
-      document.body.appendChild(script);
-    });
-  }
-
   GridhostIsolated(SetStatus)
     .then(() => {
-      requestAnimationFrame(Refresh);
-      return Promise.all([recordings.replay ? null : saves.Load(), FetchGameData(), recordings.Load()]);
+      // The files saved in this browser (none for a replay), the game's own
+      // and the recording asked for, read while the program loads.
+      GridhostLoad.Ready(Promise.all([recordings.replay ? null : saves.Load(), FetchGameData(), recordings.Load()]));
+      return GridhostLoad.Start();
     })
-    .then(() => Load("gridhost.js"))
     .catch((error) => SetStatus("failed", error.message));
 })();

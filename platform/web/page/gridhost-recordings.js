@@ -31,8 +31,6 @@ class GridhostRecordings {
     }
     this.bytes = null;
     this.shared = 0;
-    // What the program says on standard error: a replay's verdict.
-    this.said = [];
     const keep = document.getElementById("keep");
     if (keep) {
       keep.hidden = Boolean(this.replay);

@@ -1,51 +1,106 @@
-// The grid as text: a row of spans for each of its rows, one span per run
-// of cells that share an attribute, copied from the program's shared
-// picture at the page's own refresh and updated in place where they
-// changed, and scaled as a whole to fit the window at the grid's aspect.
+// The grid: a canvas that shows the picture, drawn at the browser's refresh
+// by gridhost-render.js (in a worker of its own where the browser allows),
+// under the same picture as text, a row of text for each of the grid's
+// rows, which can be selected, copied and read by a screen reader. Drawing
+// the picture costs the page's thread nothing; its text follows the
+// picture at most four times a second, at once after a pause, and before
+// every copy. Both are scaled as a whole to fit the window at the grid's
+// aspect.
 "use strict";
 
 var GridhostScreen = (function () {
-  const { COLUMNS, ROWS, DISPLAY, CELL_ATTRIBUTE_SHIFT } = GridhostConstants;
+  const { COLUMNS, ROWS, CELL_ATTRIBUTE_SHIFT } = GridhostConstants;
   const CELLS = COLUMNS * ROWS;
-  const REVERSE_VIDEO = GridhostConstants.COMMON_LVB_REVERSE_VIDEO;
-  const UNDERSCORE = GridhostConstants.COMMON_LVB_UNDERSCORE;
   const UNIT = (1 << CELL_ATTRIBUTE_SHIFT) - 1;  // a cell's code unit, below its attribute
+  // The text follows the picture at most this often.
+  const TEXT_INTERVAL_MS = 250;
+  const PICTURES = 0;  // the word of the drawing's counts: pictures taken
+
+  // Runs the drawing in a worker when the canvas can be handed to one;
+  // else here, at this thread's refresh. Resolves to something to send the
+  // drawing's messages to.
+  function StartDrawing(canvas, Answer) {
+    let worker = null;
+    if (typeof canvas.transferControlToOffscreen === "function" && typeof Worker === "function") {
+      try {
+        worker = new Worker("gridhost-render.js");
+      } catch (error) {
+        // A page from a file may start no worker; it says so itself soon.
+      }
+    }
+    if (worker !== null) {
+      worker.onmessage = (event) => Answer(event.data);
+      return Promise.resolve({
+        Send: (message) => {
+          if (message.kind === "start") {
+            message.canvas = canvas.transferControlToOffscreen();
+            worker.postMessage(message, [message.canvas]);
+          } else {
+            worker.postMessage(message);
+          }
+        },
+      });
+    }
+    const Load = (source) => new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = source;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error("could not load " + source));
+      document.head.appendChild(script);
+    });
+    return Load("gridhost-painter.js").then(() => Load("gridhost-render.js"))
+      .then(() => {
+        const renderer = new GridhostRenderer((message) => setTimeout(() => Answer(message)),
+          (callback) => requestAnimationFrame(callback));
+        return { Send: (message) => renderer.Handle({ ...message, canvas: message.canvas || canvas }) };
+      });
+  }
 
   function Screen(grid, stage) {
     this.grid = grid;
     this.stage = stage;
     this.rows = [];
-    this.runs = [];  // of each row, its spans: {span, text, attribute, units}
     for (let row = 0; row < ROWS; ++row) {
       const element = document.createElement("div");
-      this.rows.push(element);
-      this.runs.push([]);
+      element.appendChild(document.createTextNode(" ".repeat(COLUMNS)));
+      this.rows.push(element.firstChild);
       grid.appendChild(element);
     }
-    this.units = [];
+    this.canvas = document.createElement("canvas");
+    this.canvas.id = "picture";
+    this.canvas.setAttribute("aria-hidden", "true");
+    stage.insertBefore(this.canvas, grid);
+    this.stats = new Int32Array(typeof SharedArrayBuffer === "function" ? new SharedArrayBuffer(8) : new ArrayBuffer(8));
+    this.picture = null;
     this.copy = new Uint32Array(CELLS);
-    this.shown = new Uint32Array(CELLS).fill(0xffffffff);
-    this.classes = new Map();
-    this.heap32 = null;
-    this.heapU32 = null;
-    this.sequenceIndex = 0;
-    this.cellsIndex = 0;
-    this.lastSequence = 0;  // before the program's first picture
-    this.pictures = 0;
+    this.shown = new Uint32Array(CELLS).fill(0x20);
+    this.units = [];
+    this.textAt = -Infinity;
+    this.textTimer = null;
+    this.canvasSize = "";
     this.cellWidth = 0;
     this.rowHeight = 0;
+    this.requests = new Map();
+    this.nextRequest = 1;
+    this.watcher = null;
+    this.firstShown = null;  // when the program's first picture was on the screen
+    this.drawing = StartDrawing(this.canvas, (message) => this.Answer(message));
     this.Measure();
     window.addEventListener("resize", () => this.Fit());
     if (document.fonts) {
       document.fonts.ready.then(() => this.Measure());
     }
-    this.Clear();
+    // A copy takes the text of the latest picture.
+    document.addEventListener("copy", () => this.FollowPicture());
   }
 
-  // A blank black screen until the program shows its first picture.
-  Screen.prototype.Clear = function () {
-    this.copy.fill(0x20);
-    this.Paint();
+  // The pictures the page has taken from the program.
+  Object.defineProperty(Screen.prototype, "pictures", {
+    get: function () { return Atomics.load(this.stats, PICTURES); },
+  });
+
+  Screen.prototype.Send = function (message) {
+    this.drawing.then((drawing) => drawing.Send(message));
   };
 
   // A cell is as wide as the font's advance and shown twice as high, the
@@ -69,12 +124,14 @@ var GridhostScreen = (function () {
     this.rowHeight = box.height;
     this.grid.style.width = COLUMNS * this.cellWidth + "px";
     this.grid.style.lineHeight = this.rowHeight + "px";
-    for (const row of this.rows) {
-      row.style.height = this.rowHeight + "px";
+    for (const text of this.rows) {
+      text.parentNode.style.height = this.rowHeight + "px";
     }
     this.Fit();
   };
 
+  // Scales the text to the room, and lays the canvas over the same box on
+  // whole pixels of the screen, as many of them as it covers.
   Screen.prototype.Fit = function () {
     const width = COLUMNS * this.cellWidth;
     const height = ROWS * 2 * this.cellWidth;
@@ -87,110 +144,77 @@ var GridhostScreen = (function () {
     const top = (room.height - height * scale) / 2;
     const stretch = (2 * this.cellWidth) / this.rowHeight;
     this.grid.style.transform = `translate(${left}px, ${top}px) scale(${scale}, ${scale * stretch})`;
+    const ratio = window.devicePixelRatio || 1;
+    const pixelLeft = Math.round(left * ratio);
+    const pixelTop = Math.round(top * ratio);
+    const pixelWidth = Math.max(1, Math.round((left + width * scale) * ratio) - pixelLeft);
+    const pixelHeight = Math.max(1, Math.round((top + height * scale) * ratio) - pixelTop);
+    Object.assign(this.canvas.style, {
+      left: pixelLeft / ratio + "px", top: pixelTop / ratio + "px",
+      width: pixelWidth / ratio + "px", height: pixelHeight / ratio + "px",
+    });
+    const size = `${pixelWidth}x${pixelHeight}`;
+    const message = { width: pixelWidth, height: pixelHeight, fontFamily: getComputedStyle(this.grid).fontFamily };
+    if (this.canvasSize === "") {
+      this.Send({ kind: "start", stats: this.stats, ...message });
+    } else if (size !== this.canvasSize) {
+      this.Send({ kind: "resize", ...message });
+    }
+    this.canvasSize = size;
   };
 
-  // The program's memory and the word index of its shared picture.
+  // The program's memory and the address of its shared picture.
   Screen.prototype.Attach = function (heap32, heapU32, displayAddress) {
-    this.heap32 = heap32;
-    this.heapU32 = heapU32;
-    this.sequenceIndex = (displayAddress >> 2) + DISPLAY.sequence;
-    this.cellsIndex = (displayAddress >> 2) + DISPLAY.cells;
+    this.picture = new GridhostPicture(heap32, heapU32, displayAddress);
+    this.Send({ kind: "attach", memory: heap32.buffer, displayAddress: displayAddress });
+    this.Send({ kind: "text", after: 0 });
   };
 
-  // Takes the latest whole picture, if there is a new one. An odd sequence
-  // number, or one that moved during the copy, means the program was
-  // writing: try again, or at the next refresh.
-  Screen.prototype.Refresh = function () {
-    if (this.heap32 === null) {
+  Screen.prototype.Answer = function (message) {
+    if (message.kind === "changed") {
+      // Soon enough after the text last followed, at once; else when the
+      // interval is over.
+      const wait = this.textAt + TEXT_INTERVAL_MS - performance.now();
+      if (wait <= 0) {
+        this.FollowPicture();
+      } else if (this.textTimer === null) {
+        this.textTimer = setTimeout(() => this.FollowPicture(), wait);
+      }
+    } else if (message.kind === "shown") {
+      this.firstShown = message.time - performance.timeOrigin;
+    } else if (message.kind === "picture") {
+      if (this.watcher !== null) this.watcher(message.cells, message.time);
+    } else if (message.kind === "pixels") {
+      const resolve = this.requests.get(message.id);
+      this.requests.delete(message.id);
+      resolve({ width: message.width, height: message.height, data: message.data });
+    }
+  };
+
+  // The text of the latest picture, in the rows that changed; then the
+  // drawing is asked to tell of the next change.
+  Screen.prototype.FollowPicture = function () {
+    if (this.textTimer !== null) {
+      clearTimeout(this.textTimer);
+      this.textTimer = null;
+    }
+    if (this.picture === null) {
       return;
     }
-    for (let attempt = 0; attempt < 4; ++attempt) {
-      const before = Atomics.load(this.heap32, this.sequenceIndex);
-      if (before === this.lastSequence) {
-        return;
+    this.textAt = performance.now();
+    if (this.picture.Take(this.copy)) {
+      for (let row = 0; row < ROWS; ++row) {
+        const start = row * COLUMNS;
+        for (let i = start; i < start + COLUMNS; ++i) {
+          if ((this.copy[i] & UNIT) !== (this.shown[i] & UNIT)) {
+            this.rows[row].data = this.Units(start, start + COLUMNS);
+            break;
+          }
+        }
       }
-      if ((before & 1) !== 0) {
-        continue;
-      }
-      this.copy.set(this.heapU32.subarray(this.cellsIndex, this.cellsIndex + CELLS));
-      if (Atomics.load(this.heap32, this.sequenceIndex) === before) {
-        this.lastSequence = before;
-        this.pictures += 1;
-        this.Paint();
-        return;
-      }
+      this.shown.set(this.copy);
     }
-  };
-
-  Screen.prototype.ClassOf = function (attribute) {
-    let name = this.classes.get(attribute);
-    if (name === undefined) {
-      let foreground = attribute & 15;
-      let background = (attribute >> 4) & 15;
-      if ((attribute & REVERSE_VIDEO) !== 0) {
-        [foreground, background] = [background, foreground];
-      }
-      name = `f${foreground} b${background}` + ((attribute & UNDERSCORE) !== 0 ? " u" : "");
-      this.classes.set(attribute, name);
-    }
-    return name;
-  };
-
-  // Brings the rows that changed since the last paint up to date, each
-  // run of one attribute a span: a span whose run keeps its attribute and
-  // text is left alone, one whose text changed gets only its text, and
-  // spans are made or dropped only where a row's runs grew or shrank in
-  // number, so that unchanged spans cost no style or layout. All of it in
-  // one go, so that the picture shown is always one whole picture.
-  Screen.prototype.Paint = function () {
-    for (let row = 0; row < ROWS; ++row) {
-      const start = row * COLUMNS;
-      let changed = false;
-      for (let i = start; i < start + COLUMNS; ++i) {
-        if (this.copy[i] !== this.shown[i]) {
-          changed = true;
-          break;
-        }
-      }
-      if (!changed) {
-        continue;
-      }
-      const element = this.rows[row];
-      const runs = this.runs[row];
-      let count = 0;
-      let runStart = start;
-      while (runStart < start + COLUMNS) {
-        const attribute = this.copy[runStart] >>> CELL_ATTRIBUTE_SHIFT;
-        let runEnd = runStart + 1;
-        while (runEnd < start + COLUMNS && this.copy[runEnd] >>> CELL_ATTRIBUTE_SHIFT === attribute) {
-          ++runEnd;
-        }
-        let run = runs[count];
-        if (run === undefined) {
-          const span = document.createElement("span");
-          const text = document.createTextNode("");
-          span.appendChild(text);
-          element.appendChild(span);
-          run = { span: span, text: text, attribute: -1, units: "" };
-          runs.push(run);
-        }
-        if (run.attribute !== attribute) {
-          run.span.className = this.ClassOf(attribute);
-          run.attribute = attribute;
-        }
-        const units = this.Units(runStart, runEnd);
-        if (run.units !== units) {
-          run.text.data = units;
-          run.units = units;
-        }
-        ++count;
-        runStart = runEnd;
-      }
-      while (runs.length > count) {
-        element.removeChild(runs.pop().span);
-      }
-      this.shown.set(this.copy.subarray(start, start + COLUMNS), start);
-    }
+    this.Send({ kind: "text", after: this.picture.lastSequence });
   };
 
   // The text of cells [from, to) of the copy.
@@ -201,6 +225,22 @@ var GridhostScreen = (function () {
       units[i - from] = this.copy[i] & UNIT;
     }
     return String.fromCharCode.apply(null, units);
+  };
+
+  // For tests and measurements: the pixels of a cell as drawn, and each
+  // picture drawn, given to `watcher(cells, time)` (null for none; the
+  // time is the epoch's milliseconds).
+  Screen.prototype.Pixels = function (column, row) {
+    const id = this.nextRequest++;
+    return new Promise((resolve) => {
+      this.requests.set(id, resolve);
+      this.Send({ kind: "pixels", id: id, column: column, row: row });
+    });
+  };
+
+  Screen.prototype.Watch = function (watcher) {
+    this.watcher = watcher;
+    this.Send({ kind: "watch", on: watcher !== null });
   };
 
   // The cell under a point of the window, 0-based, clamped to the grid;

@@ -269,4 +269,89 @@ TEST(InputDecoderTest, APollComingLateChangesNoCount) {
     }
 }
 
+// For each key-down of `key` (Enter), how long after its byte came the poll
+// that handed it out came, in ms: bytes arriving at `arrivalsMs`, read by
+// polls every 20 ms from `phaseMs` on, each poll's bytes known to have
+// come when they did (`exact`, as the key relay tells) or at the poll.
+std::vector<double> PressDelays(const std::vector<double>& arrivalsMs, double phaseMs, bool exact) {
+    ObservedDecoder decoder;
+    std::vector<double> delays;
+    std::vector<double> sent;
+    std::size_t next = 0;
+    for (double poll = phaseMs - 100; poll <= arrivalsMs.back() + 1000; poll += 20) {
+        std::string read;
+        std::vector<ArrivalRun> runs;
+        for (; next < arrivalsMs.size() && arrivalsMs[next] <= poll; ++next) {
+            read += "\r";
+            runs.push_back({read.size(), static_cast<std::int64_t>(arrivalsMs[next] * kMs)});
+            sent.push_back(arrivalsMs[next]);
+        }
+        std::vector<INPUT_RECORD> records;
+        decoder.Decode(read.data(), read.size(), static_cast<std::int64_t>(poll * kMs), records,
+                       exact ? &runs : nullptr);
+        for (const INPUT_RECORD& record : records) {
+            if (record.Event.KeyEvent.bKeyDown != 0) {
+                // The press is the latest byte not yet pressed.
+                delays.push_back(poll - sent[delays.size() < sent.size() ? sent.size() - 1 : 0]);
+            }
+        }
+    }
+    return delays;
+}
+
+TEST(InputDecoderTest, OnceAKeyHasBeenHeldATapWaitsOnlyWhereARepeatCouldFall) {
+    // X's default repeat: the first after 660 ms, then every 40 ms. A key
+    // held for a second, then taps, each at the given distance after the
+    // one before: where a first repeat cannot fall, down at the poll that
+    // reads it; 660 ms after a press, as a first repeat would come, down
+    // once no second repeat has followed within the interval (40 ms) and
+    // what the readings may be off. Then held again: one press.
+    const double kDelay = 660;
+    const double kInterval = 40;
+    struct Case {
+        const char* name;
+        double spacingMs;
+        bool inDoubt;
+    };
+    const Case cases[] = {
+        {"250 ms", 250, false}, {"400 ms", 400, false}, {"550 ms", 550, false},
+        {"the repeat's delay", kDelay, true}, {"800 ms", 800, false}, {"2 s", 2000, false},
+    };
+    for (const bool exact : {true, false}) {
+        // Exact times leave the readings nothing to be off by; polls' times
+        // up to a poll's distance each, for the press and for the byte.
+        const double late = exact ? 0 : 20;
+        for (const Case& c : cases) {
+            // Polls at any phase to the bytes, never at the very moment one
+            // comes.
+            for (double phase : {0.5, 5.5, 11.5, 17.5}) {
+                SCOPED_TRACE(testing::Message() << c.name << (exact ? ", exact times" : ", polls' times")
+                                                << ", phase " << phase);
+                std::vector<double> arrivals = Held(1000, kDelay, kInterval);
+                const double tap = 3000;
+                arrivals.push_back(tap);
+                arrivals.push_back(tap + c.spacingMs);
+                for (double t = tap + c.spacingMs + 2000; t < tap + c.spacingMs + 3000;
+                     t += t == tap + c.spacingMs + 2000 ? kDelay : kInterval) {
+                    arrivals.push_back(t);
+                }
+                const std::vector<double> delays = PressDelays(arrivals, phase, exact);
+                ASSERT_EQ(delays.size(), 4u) << "the hold, two taps, the hold again";
+                EXPECT_LE(delays[1], 20) << "a tap a while after the hold";
+                if (c.inDoubt) {
+                    EXPECT_GT(delays[2], 20) << "a byte where a first repeat falls waits";
+                    EXPECT_LE(delays[2], kInterval + 2 * late + kRepeatJitterNs / kMs + 20);
+                } else {
+                    EXPECT_LE(delays[2], 20) << "no wait where no repeat can fall";
+                }
+            }
+        }
+    }
+    // Before any key was held, a tap where a first repeat might fall waits
+    // the whole repeat gap.
+    const std::vector<double> unlearned = PressDelays({0, 400}, 0, true);
+    ASSERT_EQ(unlearned.size(), 2u);
+    EXPECT_GE(unlearned[1], kKeyRepeatGapNs / kMs);
+}
+
 }  // namespace

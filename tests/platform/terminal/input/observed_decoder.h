@@ -31,9 +31,10 @@ public:
     ObservedDecoder(const ObservedDecoder&) = delete;
     ObservedDecoder& operator=(const ObservedDecoder&) = delete;
 
-    void Decode(const char* bytes, std::size_t count, std::int64_t nowNs, std::vector<INPUT_RECORD>& records) {
+    void Decode(const char* bytes, std::size_t count, std::int64_t nowNs, std::vector<INPUT_RECORD>& records,
+                const std::vector<ArrivalRun>* arrivals = nullptr) {
         out = &records;
-        decoder.Decode(bytes, count, nowNs);
+        decoder.Decode(bytes, count, nowNs, arrivals);
         out = nullptr;
     }
     void Reset() { decoder.Reset(); }
