@@ -18,7 +18,7 @@ namespace {
 // so that a lost terminator cannot swallow the input for good.
 constexpr std::int64_t kStringTimeoutNs = 1'000'000'000;
 // Numbers are kept short of overflow; a longer one is garbage anyway.
-constexpr int kNumberLimit = 100'000'000;
+constexpr unsigned long kNumberLimit = 100'000'000;
 
 constexpr const char kPasteEnd[] = "\x1b[201~";
 
@@ -66,11 +66,10 @@ InputDecoder::InputDecoder()
       csiPrefix(0),
       csiIntermediate(0),
       csiOverflow(false),
-      paramCount(0),
-      subCount{},
-      params{},
-      paramSeen{},
-      paramNegative{},
+      args{},
+      argCount(0),
+      groups(0),
+      groupSubs(0),
       x10Count(0),
       x10Bytes{},
       pasteMatch(0),
@@ -324,54 +323,48 @@ void InputDecoder::StartCsi() {
     csiPrefix = 0;
     csiIntermediate = 0;
     csiOverflow = false;
-    paramCount = 1;
-    for (int i = 0; i < kMaxParams; ++i) {
-        subCount[i] = 1;
-        for (int j = 0; j < kMaxSubParams; ++j) {
-            params[i][j] = 0;
-            paramSeen[i][j] = false;
-            paramNegative[i][j] = false;
-        }
-    }
+    args[0] = kArgMissing;
+    argCount = 1;
+    groups = 1;
+    groupSubs = 1;
 }
 
 void InputDecoder::CsiByte(unsigned char byte) {
+    Arg& arg = CurrentArg();
+    const bool missing = (arg & kArgValue) == kArgMissing;
     if (byte >= '0' && byte <= '9') {
         if (csiIntermediate != 0) {
             csiOverflow = true;  // parameters after intermediates: malformed
             return;
         }
-        int& value = params[paramCount - 1][subCount[paramCount - 1] - 1];
-        paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] = true;
+        const Arg value = missing ? 0 : arg & kArgValue;
         if (value < kNumberLimit) {
-            value = value * 10 + (byte - '0');
+            arg = (arg & ~kArgValue) | (value * 10 + static_cast<Arg>(byte - '0'));
         }
-    } else if (byte == ';') {
-        if (paramCount == kMaxParams) {
+    } else if (byte == ';' || byte == ':') {
+        const bool sub = byte == ':';
+        if (sub ? groupSubs == kMaxSubParams : groups == kMaxParams) {
             csiOverflow = true;
         } else {
-            ++paramCount;
-        }
-    } else if (byte == ':') {
-        if (subCount[paramCount - 1] == kMaxSubParams) {
-            csiOverflow = true;
-        } else {
-            ++subCount[paramCount - 1];
+            if (sub) {
+                arg |= kArgMore;
+                ++groupSubs;
+            } else {
+                ++groups;
+                groupSubs = 1;
+            }
+            args[argCount++] = kArgMissing;
         }
     } else if (byte >= '<' && byte <= '?') {
-        const bool first = paramCount == 1 && subCount[0] == 1 && !paramSeen[0][0] && csiPrefix == 0;
-        if (first) {
+        if (argCount == 1 && missing && csiPrefix == 0) {
             csiPrefix = byte;
         } else {
             csiOverflow = true;
         }
-    } else if (byte == '-' && csiPrefix == '<' && csiIntermediate == 0 &&
-               !paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] &&
-               !paramNegative[paramCount - 1][subCount[paramCount - 1] - 1]) {
+    } else if (byte == '-' && csiPrefix == '<' && csiIntermediate == 0 && missing && (arg & kArgNegative) == 0) {
         // rxvt-unicode's mouse positions left of or above its window.
-        paramNegative[paramCount - 1][subCount[paramCount - 1] - 1] = true;
-    } else if (byte == '$' && everyKey && csiPrefix == 0 && csiIntermediate == 0 &&
-               paramSeen[paramCount - 1][subCount[paramCount - 1] - 1]) {
+        arg |= kArgNegative;
+    } else if (byte == '$' && everyKey && csiPrefix == 0 && csiIntermediate == 0 && !missing) {
         // rxvt-unicode ends Shift with a key of the "~" form so.
         state = State::Ground;
         FinishCsi(byte);
@@ -388,11 +381,44 @@ void InputDecoder::CsiByte(unsigned char byte) {
     // Other control bytes inside a sequence are ignored.
 }
 
-int InputDecoder::Param(int index, int sub, int fallback) const {
-    if (index < paramCount && sub < subCount[index] && paramSeen[index][sub]) {
-        return paramNegative[index][sub] ? -params[index][sub] : params[index][sub];
+int InputDecoder::SubCount(int index) const {
+    int group = 0;
+    int count = 0;
+    for (int i = 0; i < argCount && group <= index; ++i) {
+        count += group == index ? 1 : 0;
+        group += (args[i] & kArgMore) != 0 ? 0 : 1;
     }
-    return fallback;
+    return count;
+}
+
+InputDecoder::Arg InputDecoder::ArgAt(int index, int sub) const {
+    int group = 0;
+    int at = 0;
+    for (int i = 0; i < argCount; ++i) {
+        if (group == index && at == sub) {
+            return args[i];
+        }
+        if ((args[i] & kArgMore) != 0) {
+            ++at;
+        } else {
+            ++group;
+            at = 0;
+        }
+    }
+    return kArgMissing;
+}
+
+bool InputDecoder::Seen(int index, int sub) const {
+    return (ArgAt(index, sub) & kArgValue) != kArgMissing;
+}
+
+int InputDecoder::Param(int index, int sub, int fallback) const {
+    const Arg arg = ArgAt(index, sub);
+    const long value = static_cast<long>(arg & kArgValue);
+    if (value == kArgMissing) {
+        return fallback;
+    }
+    return static_cast<int>((arg & kArgNegative) != 0 ? -value : value);
 }
 
 void InputDecoder::PasteByte(unsigned char byte) {

@@ -103,6 +103,16 @@ private:
     static constexpr int kMaxParams = 8;
     // Kitty's key with its alternates, or the text of a key, in code points.
     static constexpr int kMaxSubParams = 6;
+    static constexpr int kMaxArgs = kMaxParams * kMaxSubParams;
+    // A CSI sequence's arguments are packed one unsigned long each (32 bits
+    // at least), in order: the value in the low 30 bits (kArgMissing where
+    // no digits came; numbers stop growing short of it), kArgMore when a
+    // sub-parameter follows it (after ':'), kArgNegative after '-'.
+    using Arg = unsigned long;
+    static constexpr Arg kArgMore = 1UL << 31;
+    static constexpr Arg kArgNegative = 1UL << 30;
+    static constexpr Arg kArgValue = kArgNegative - 1;
+    static constexpr Arg kArgMissing = kArgValue;
 
     void Feed(unsigned char byte);
     void GroundByte(unsigned char byte);
@@ -119,6 +129,7 @@ private:
     void ReportKey(WORD virtualKey, bool down, DWORD controlKeyState);
     bool FinishFunctionKey(unsigned char final);
     void FinishCsi(unsigned char final);
+    void FinishTildeKey(unsigned char final);
     void FinishSgrMouse(bool release);
     void FinishKittyKey();
     void Mouse(int button, int x, int y, bool release);
@@ -126,7 +137,16 @@ private:
     void LegacyPress(WORD virtualKey, DWORD controlKeyState);
     void LoneEscape();
     void PressHeldEscapes();
+    // The `sub`th value of the `index`th group (from 0), `fallback` when
+    // it is missing; Seen says whether it is there.
     int Param(int index, int sub, int fallback) const;
+    bool Seen(int index, int sub) const;
+    // The packed argument there, kArgMissing when there is none.
+    Arg ArgAt(int index, int sub) const;
+    // How many groups, and how many values in the group `index`.
+    int Groups() const { return groups; }
+    int SubCount(int index) const;
+    Arg& CurrentArg() { return args[argCount - 1]; }
 
     void Emit(const INPUT_RECORD& record) {
         if (events.record != nullptr) {
@@ -149,11 +169,10 @@ private:
     unsigned char csiPrefix;   // '<', '?', '>', '=' or 0
     unsigned char csiIntermediate;
     bool csiOverflow;          // too many parameters: the sequence is dropped
-    int paramCount;            // groups separated by ';'
-    int subCount[kMaxParams];  // values in each group, separated by ':'
-    int params[kMaxParams][kMaxSubParams];
-    bool paramSeen[kMaxParams][kMaxSubParams];
-    bool paramNegative[kMaxParams][kMaxSubParams];  // a '-' came before the digits
+    Arg args[kMaxArgs];
+    int argCount;
+    int groups;       // separated by ';'
+    int groupSubs;    // values in the last group, separated by ':'
     // X10 mouse bytes.
     int x10Count;
     unsigned char x10Bytes[3];

@@ -4,6 +4,8 @@
 #include "platform/terminal/input/input_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -145,38 +147,140 @@ WORD CursorOrFunctionKey(unsigned char final) {
     }
 }
 
+namespace {
+
+// What a finished CSI sequence means, by its final byte and leader (as
+// tmux dispatches them): sorted by both, looked up by binary search. Any
+// other sequence, or one with intermediate bytes, is dropped; so is one
+// with too many parameters, except the device attributes, however many
+// it lists (xterm: a dozen).
+enum class CsiMeaning : std::uint8_t {
+    FunctionKey,    // cursor and function keys, Shift+Tab, rxvt-unicode's forms
+    X10Mouse,       // CSI M and three raw bytes follow
+    SgrPress,
+    SgrRelease,
+    CursorReport,   // CSI row ; column R, else F3
+    TildeKey,       // "~" keys, the paste's start, modifyOtherKeys
+    KittyKey,
+    DeviceAnswer,   // CSI ? ... c
+    KeyboardFlags,  // CSI ? flags u
+};
+
+struct CsiEntry {
+    unsigned char final;
+    unsigned char leader;
+    CsiMeaning meaning;
+};
+
+constexpr CsiEntry kCsiTable[] = {
+    {'$', 0, CsiMeaning::FunctionKey},
+    {'@', 0, CsiMeaning::FunctionKey},
+    {'A', 0, CsiMeaning::FunctionKey},
+    {'B', 0, CsiMeaning::FunctionKey},
+    {'C', 0, CsiMeaning::FunctionKey},
+    {'D', 0, CsiMeaning::FunctionKey},
+    {'F', 0, CsiMeaning::FunctionKey},
+    {'H', 0, CsiMeaning::FunctionKey},
+    {'M', 0, CsiMeaning::X10Mouse},
+    {'M', '<', CsiMeaning::SgrPress},
+    {'P', 0, CsiMeaning::FunctionKey},
+    {'Q', 0, CsiMeaning::FunctionKey},
+    {'R', 0, CsiMeaning::CursorReport},
+    {'S', 0, CsiMeaning::FunctionKey},
+    {'Z', 0, CsiMeaning::FunctionKey},
+    {'^', 0, CsiMeaning::FunctionKey},
+    {'a', 0, CsiMeaning::FunctionKey},
+    {'b', 0, CsiMeaning::FunctionKey},
+    {'c', 0, CsiMeaning::FunctionKey},
+    {'c', '?', CsiMeaning::DeviceAnswer},
+    {'d', 0, CsiMeaning::FunctionKey},
+    {'m', '<', CsiMeaning::SgrRelease},
+    {'u', 0, CsiMeaning::KittyKey},
+    {'u', '?', CsiMeaning::KeyboardFlags},
+    {'~', 0, CsiMeaning::TildeKey},
+};
+
+constexpr bool Before(const CsiEntry& entry, unsigned char final, unsigned char leader) {
+    return entry.final < final || (entry.final == final && entry.leader < leader);
+}
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(kCsiTable); ++i) {
+        if (!Before(kCsiTable[i - 1], kCsiTable[i].final, kCsiTable[i].leader)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(Sorted(), "kCsiTable is sorted by final byte, then leader, each pair once");
+
+const CsiEntry* FindCsi(unsigned char final, unsigned char leader) {
+    const CsiEntry* end = std::end(kCsiTable);
+    const CsiEntry* found = std::lower_bound(std::begin(kCsiTable), end, final,
+                                             [leader](const CsiEntry& entry, unsigned char wanted) {
+                                                 return Before(entry, wanted, leader);
+                                             });
+    return found != end && found->final == final && found->leader == leader ? found : nullptr;
+}
+
+}  // namespace
+
 void InputDecoder::FinishCsi(unsigned char final) {
-    if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
-        // However many attributes it lists (xterm: a dozen).
+    const CsiEntry* entry = csiIntermediate == 0 ? FindCsi(final, csiPrefix) : nullptr;
+    if (entry == nullptr || (csiOverflow && entry->meaning != CsiMeaning::DeviceAnswer)) {
+        return;
+    }
+    switch (entry->meaning) {
+    case CsiMeaning::DeviceAnswer:
         if (events.deviceAnswer != nullptr) {
             events.deviceAnswer(events.context);
         }
-        return;
-    }
-    if (csiOverflow || csiIntermediate != 0) {
-        return;
-    }
-    if (csiPrefix == '<' && (final == 'M' || final == 'm')) {
-        FinishSgrMouse(final == 'm');
-    } else if (csiPrefix == '?' && final == 'u') {
+        break;
+    case CsiMeaning::SgrPress:
+    case CsiMeaning::SgrRelease:
+        FinishSgrMouse(entry->meaning == CsiMeaning::SgrRelease);
+        break;
+    case CsiMeaning::KeyboardFlags:
         if (events.keyboardFlags != nullptr) {
             events.keyboardFlags(events.context, Param(0, 0, 0));
         }
-    } else if (csiPrefix != 0) {
-        return;
-    } else if (final == 'R' && paramCount == 2 && subCount[1] == 1) {
-        if (events.cursorRow != nullptr) {
-            events.cursorRow(events.context, std::max(Param(0, 0, 1) - 1, 0));
+        break;
+    case CsiMeaning::CursorReport:
+        if (Groups() == 2 && SubCount(1) == 1) {
+            if (events.cursorRow != nullptr) {
+                events.cursorRow(events.context, std::max(Param(0, 0, 1) - 1, 0));
+            }
+        } else if (everyKey) {
+            FinishFunctionKey(final);
         }
-    } else if (final == 'u') {
+        break;
+    case CsiMeaning::KittyKey:
         FinishKittyKey();
-    } else if (final == 'M' && paramCount == 1 && !paramSeen[0][0]) {
-        state = State::X10Mouse;
-        x10Count = 0;
-    } else if (final == '~' && Param(0, 0, 0) == 200) {
+        break;
+    case CsiMeaning::X10Mouse:
+        if (Groups() == 1 && !Seen(0, 0)) {
+            state = State::X10Mouse;
+            x10Count = 0;
+        }
+        break;
+    case CsiMeaning::TildeKey:
+        FinishTildeKey(final);
+        break;
+    case CsiMeaning::FunctionKey:
+        // Cursor and function keys only for a game that reads every key.
+        if (everyKey) {
+            FinishFunctionKey(final);
+        }
+        break;
+    }
+}
+
+void InputDecoder::FinishTildeKey(unsigned char final) {
+    const int number = Param(0, 0, 0);
+    if (number == 200) {
         state = State::Paste;
         pasteMatch = 0;
-    } else if (final == '~' && Param(0, 0, 0) == 27) {
+    } else if (number == 27) {
         // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; key ~
         const int modifiers = std::max(Param(1, 0, 1) - 1, 0);
         KeyCode key{};
@@ -187,8 +291,6 @@ void InputDecoder::FinishCsi(unsigned char final) {
     } else if (everyKey) {
         FinishFunctionKey(final);
     }
-    // Otherwise cursor keys, function keys and every other answer are
-    // dropped.
 }
 
 bool InputDecoder::FinishFunctionKey(unsigned char final) {
@@ -197,7 +299,7 @@ bool InputDecoder::FinishFunctionKey(unsigned char final) {
     if (final == 'Z') {
         virtualKey = VK_TAB;  // Shift+Tab
         extra = SHIFT_PRESSED;
-    } else if (final >= 'a' && final <= 'd' && paramCount == 1 && !paramSeen[0][0]) {
+    } else if (final >= 'a' && final <= 'd' && Groups() == 1 && !Seen(0, 0)) {
         // rxvt-unicode's Shift with an arrow.
         virtualKey = CursorOrFunctionKey(static_cast<unsigned char>(final - 'a' + 'A'));
         extra = SHIFT_PRESSED;
@@ -327,9 +429,9 @@ void InputDecoder::FinishKittyKey() {
     }
     if (everyKey && down) {
         // The text it types, as code points, when asked for with the key.
-        for (int sub = 0; paramCount > 2 && sub < subCount[2]; ++sub) {
-            if (paramSeen[2][sub]) {
-                Text(static_cast<std::uint32_t>(params[2][sub]));
+        for (int sub = 0; Groups() > 2 && sub < SubCount(2); ++sub) {
+            if (Seen(2, sub)) {
+                Text(static_cast<std::uint32_t>(Param(2, sub, 0)));
             }
         }
     }
