@@ -34,7 +34,8 @@ void OpenStandardDescriptors() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
             if (null >= 0 && null != fd) {
-                dup2(null, fd);
+                // Failing, the descriptor stays closed, as it was given.
+                (void)dup2(null, fd);
                 close(null);
             }
         }
