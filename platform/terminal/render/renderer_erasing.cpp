@@ -21,7 +21,7 @@ int Renderer::NextChange(const Screen& target, int index) const {
 
 int Renderer::Erase(Screen& target, int column, int row, std::string& out) const {
     const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
-    const Shown blank = wanted[rowStart + column];
+    const CellWord blank = wanted[rowStart + column];
     // For a blank the foreground does not show. Without bce (GNU screen
     // by default) erased cells would show the terminal's own background,
     // so there nothing is erased.
@@ -94,7 +94,7 @@ bool Renderer::EraseBelow(Screen& target, int column, int row, std::string& out)
     if (changedRows < 2) {
         return false;
     }
-    const Shown blank = wanted[static_cast<std::size_t>(start)];
+    const CellWord blank = wanted[static_cast<std::size_t>(start)];
     const WORD look = LookAfter(target.pen, blank);
     AppendAttributeCodes(target.pen, look, out);
     target.pen = Pen::Of(look);
@@ -114,7 +114,7 @@ void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_
     if (others >= changedCells || static_cast<std::size_t>(others) + 4 >= drawn) {
         return;
     }
-    const Shown blank = MakeShown(' ', static_cast<WORD>(most));
+    const CellWord blank = MakeCellWord(' ', static_cast<WORD>(most));
     trial.cells.assign(screen.cells.size(), blank);
     trial.cursorColumn = start.cursorColumn;
     trial.cursorRow = start.cursorRow;

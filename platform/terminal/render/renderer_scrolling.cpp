@@ -11,9 +11,9 @@
 #include "platform/terminal/render/cell_words.h"
 #include "platform/terminal/render/scroll_finder.h"
 
-std::uint64_t Renderer::RowHash(const std::vector<Shown>& cells, int row) const {
+std::uint64_t Renderer::RowHash(const std::vector<CellWord>& cells, int row) const {
     // Two cells a step, mixed so that cells in other columns count apart.
-    const Shown* cell = cells.data() + static_cast<std::size_t>(row) * shownWidth;
+    const CellWord* cell = cells.data() + static_cast<std::size_t>(row) * shownWidth;
     std::uint64_t value = 0;
     int column = 0;
     for (; column + 1 < shownWidth; column += 2) {
@@ -48,11 +48,11 @@ bool Renderer::ScrollCouldPay() {
         if (rowChanges[static_cast<std::size_t>(row)] == 0) {
             continue;
         }
-        const Shown* want = wanted.data() + row * width;
+        const CellWord* want = wanted.data() + row * width;
         for (int other = cell_words::Find(rowStarts.data(), want[0], 0, shownHeight); other < shownHeight;
              other = cell_words::Find(rowStarts.data(), want[0], other + 1, shownHeight)) {
-            const Shown* have = screen.cells.data() + other * width;
-            if (other != row && std::memcmp(have, want, width * sizeof(Shown)) == 0) {
+            const CellWord* have = screen.cells.data() + other * width;
+            if (other != row && std::memcmp(have, want, width * sizeof(CellWord)) == 0) {
                 return true;
             }
         }
@@ -137,7 +137,7 @@ void Renderer::Scroll(Screen& target, int top, int bottom, int shift, std::strin
         target.cursorRow = 0;
     }
     const std::size_t width = static_cast<std::size_t>(shownWidth);
-    Shown* band = target.cells.data() + static_cast<std::size_t>(top) * width;
+    CellWord* band = target.cells.data() + static_cast<std::size_t>(top) * width;
     const std::size_t kept = static_cast<std::size_t>(bottom - top + 1 - distance) * width;
     const std::size_t cleared = static_cast<std::size_t>(distance) * width;
     if (shift > 0) {
