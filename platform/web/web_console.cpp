@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/console_wait.h"
 #include "platform/api/screenless.h"
 #include "platform/web/page_link.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/utf8_reader.h"
 #include "platform/terminal/input/legacy_keys.h"
 

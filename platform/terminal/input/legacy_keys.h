@@ -37,7 +37,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/key_names.h"
 
 // A byte of the key this soon after its last one is the key still held:

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/input/input_decoder.h"
 
 struct FrameChoice;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "platform/terminal/session/emergency_restore.h"
 #include "platform/terminal/session/key_relay.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/session/debug_lines.h"
 #include "platform/terminal/session/key_relay.h"
 #include "platform/terminal/session/session_log.h"
-#include "platform/terminal/session/stand_in_buffers.h"
+#include "platform/terminal/session/memory_screen_buffers.h"
 #include "platform/terminal/render/renderer.h"
 #include "platform/terminal/session/terminal_input.h"
 #include "platform/terminal/session/terminal_state.h"

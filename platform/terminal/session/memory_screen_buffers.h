@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // One screen buffer: the picture it holds.
 struct StandInBuffer {

@@ -1,12 +1,12 @@
-// The console, message box and debugger output calls over the process's one
-// terminal session. The Windows API these stand in for is global, so the
+// The Windows console, message box and debugger output calls, made over
+// the process's one terminal session. The Windows API these stand in for is global, so the
 // session is the one object of this file, started by whichever call comes
 // first.
 #include <csignal>
 #include <cstdint>
 #include <new>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/console_wait.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"

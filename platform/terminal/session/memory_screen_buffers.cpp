@@ -1,4 +1,4 @@
-#include "platform/terminal/session/stand_in_buffers.h"
+#include "platform/terminal/session/memory_screen_buffers.h"
 
 #include <algorithm>
 
