@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-StandInBuffer::StandInBuffer(int width, int height)
+MemoryScreenBuffer::MemoryScreenBuffer(int width, int height)
     : cells(static_cast<std::size_t>(width) * height, CHAR_INFO{{L' '}, 0}),
       width(width),
       height(height) {}
 
-StandInBuffer* StandInBuffers::Create(int width, int height) {
-    owned.push_back(std::make_unique<StandInBuffer>(width, height));
+MemoryScreenBuffer* MemoryScreenBuffers::Create(int width, int height) {
+    owned.push_back(std::make_unique<MemoryScreenBuffer>(width, height));
     return owned.back().get();
 }
 
-StandInBuffer* StandInBuffers::Find(const void* handle) const {
-    for (const std::unique_ptr<StandInBuffer>& picture : owned) {
+MemoryScreenBuffer* MemoryScreenBuffers::Find(const void* handle) const {
+    for (const std::unique_ptr<MemoryScreenBuffer>& picture : owned) {
         if (picture.get() == handle) {
             return picture.get();
         }
@@ -21,7 +21,7 @@ StandInBuffer* StandInBuffers::Find(const void* handle) const {
     return nullptr;
 }
 
-void StandInBuffers::Destroy(StandInBuffer* picture) {
+void MemoryScreenBuffers::Destroy(MemoryScreenBuffer* picture) {
     owned.erase(std::find_if(owned.begin(), owned.end(),
-                             [picture](const std::unique_ptr<StandInBuffer>& p) { return p.get() == picture; }));
+                             [picture](const std::unique_ptr<MemoryScreenBuffer>& p) { return p.get() == picture; }));
 }

@@ -1,5 +1,5 @@
-// The stand-in's screen buffers: each one's cells held in memory, looked up
-// by the handle the Console was given.
+// The screen buffers of the Windows console calls over the terminal: each
+// one's cells held in memory, looked up by the handle the Console was given.
 #pragma once
 
 #include <memory>
@@ -8,20 +8,20 @@
 #include "platform/api/windows_console_api.h"
 
 // One screen buffer: the picture it holds.
-struct StandInBuffer {
-    StandInBuffer(int width, int height);
+struct MemoryScreenBuffer {
+    MemoryScreenBuffer(int width, int height);
     std::vector<CHAR_INFO> cells;
     int width;
     int height;
 };
 
-class StandInBuffers {
+class MemoryScreenBuffers {
 public:
-    StandInBuffer* Create(int width, int height);
+    MemoryScreenBuffer* Create(int width, int height);
     // Null for a handle that is none of ours: a stray one is refused.
-    StandInBuffer* Find(const void* handle) const;
-    void Destroy(StandInBuffer* picture);
+    MemoryScreenBuffer* Find(const void* handle) const;
+    void Destroy(MemoryScreenBuffer* picture);
 
 private:
-    std::vector<std::unique_ptr<StandInBuffer>> owned;
+    std::vector<std::unique_ptr<MemoryScreenBuffer>> owned;
 };

@@ -50,7 +50,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     while (!done && !input.Closed()) {
         HandleSignals();
         // Before any picture is shown the box sits on a blank grid.
-        const StandInBuffer* shown = Shown();
+        const MemoryScreenBuffer* shown = Shown();
         const int width = std::min(shown != nullptr ? shown->width : kGridColumns, renderer.Columns());
         const int height = std::min(shown != nullptr ? shown->height : kGridRows, renderer.Rows());
         LayOutMessageBox(shown != nullptr ? shown->cells.data() : nullptr,
@@ -89,7 +89,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     // The picture under the box comes back, or the screen from before.
     boxOpen = false;
     renderer.Invalidate();
-    const StandInBuffer* shown = Shown();
+    const MemoryScreenBuffer* shown = Shown();
     if (shown != nullptr) {
         Draw(shown->cells.data(), shown->width, shown->height);
     } else if (!wasEntered && !holding) {

@@ -315,7 +315,7 @@ void TerminalSession::HandleSignals() {
 
 void TerminalSession::Redraw() {
     // A box open now repaints itself; otherwise the picture comes back.
-    const StandInBuffer* shown = Shown();
+    const MemoryScreenBuffer* shown = Shown();
     if (shown != nullptr && terminal->Entered() && !boxOpen) {
         Draw(shown->cells.data(), shown->width, shown->height);
     }
@@ -330,7 +330,7 @@ void TerminalSession::Draw(const CHAR_INFO* cells, int width, int height) {
     }
 }
 
-void TerminalSession::Display(StandInBuffer* picture) {
+void TerminalSession::Display(MemoryScreenBuffer* picture) {
     if (mode != Mode::Attached) {
         displayed = picture;
         return;
@@ -344,20 +344,20 @@ void TerminalSession::Display(StandInBuffer* picture) {
     Draw(picture->cells.data(), picture->width, picture->height);
 }
 
-void TerminalSession::Changed(StandInBuffer* picture) {
+void TerminalSession::Changed(MemoryScreenBuffer* picture) {
     if (mode == Mode::Attached && terminal->Entered() && picture == displayed) {
         HandleSignals();
         Draw(picture->cells.data(), picture->width, picture->height);
     }
 }
 
-void TerminalSession::DestroyBuffer(StandInBuffer* picture) {
+void TerminalSession::DestroyBuffer(MemoryScreenBuffer* picture) {
     if (picture == displayed) {
         // Closing the picture on show returns to the normal screen, unless
         // held: then it stays until the next.
         displayed = nullptr;
         if (holding) {
-            held = std::make_unique<StandInBuffer>(*picture);
+            held = std::make_unique<MemoryScreenBuffer>(*picture);
         } else if (mode == Mode::Attached) {
             LeaveScreen();
         }

@@ -39,11 +39,11 @@ public:
     void SetInputMode(bool processed);
     // Screen buffers: made, looked up by handle (null for a stray one),
     // and destroyed.
-    StandInBuffer* CreateBuffer(int width, int height) { return buffers.Create(width, height); }
-    StandInBuffer* FindBuffer(const void* handle) const { return buffers.Find(handle); }
-    void DestroyBuffer(StandInBuffer* picture);
-    void Display(StandInBuffer* picture);
-    void Changed(StandInBuffer* picture);
+    MemoryScreenBuffer* CreateBuffer(int width, int height) { return buffers.Create(width, height); }
+    MemoryScreenBuffer* FindBuffer(const void* handle) const { return buffers.Find(handle); }
+    void DestroyBuffer(MemoryScreenBuffer* picture);
+    void Display(MemoryScreenBuffer* picture);
+    void Changed(MemoryScreenBuffer* picture);
     DWORD WaitingInput();
     DWORD PeekInput(INPUT_RECORD* records, DWORD length);
     DWORD ReadInput(INPUT_RECORD* records, DWORD length);
@@ -105,7 +105,7 @@ private:
     void TakeCursorReport();
     // The picture on the screen: the one displayed, or one held after its
     // buffer went; null for none.
-    const StandInBuffer* Shown() const { return displayed != nullptr ? displayed : held.get(); }
+    const MemoryScreenBuffer* Shown() const { return displayed != nullptr ? displayed : held.get(); }
 
     // First, so that it outlives everything that writes to it.
     SessionLog log;
@@ -138,8 +138,8 @@ private:
     TerminalInput input;
     Renderer renderer;
     std::string frame;
-    StandInBuffers buffers;
-    StandInBuffer* displayed;
+    MemoryScreenBuffers buffers;
+    MemoryScreenBuffer* displayed;
     bool holding;
-    std::unique_ptr<StandInBuffer> held;
+    std::unique_ptr<MemoryScreenBuffer> held;
 };

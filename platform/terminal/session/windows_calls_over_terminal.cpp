@@ -33,7 +33,7 @@ TerminalSession& StartedSession() {
 }
 
 // A stray handle is refused, not used.
-StandInBuffer* BufferOf(HANDLE handle) {
+MemoryScreenBuffer* BufferOf(HANDLE handle) {
     return StartedSession().FindBuffer(handle);
 }
 
@@ -82,7 +82,7 @@ HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
                          COORD bufferCoord, SMALL_RECT* writeRegion) {
-    StandInBuffer* picture = BufferOf(consoleOutput);
+    MemoryScreenBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
         return FALSE;
     }
@@ -93,7 +93,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
 }
 
 BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
-    StandInBuffer* picture = BufferOf(consoleOutput);
+    MemoryScreenBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr) {
         return FALSE;
     }
@@ -102,7 +102,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
 }
 
 BOOL CloseHandle(HANDLE object) {
-    StandInBuffer* picture = BufferOf(object);
+    MemoryScreenBuffer* picture = BufferOf(object);
     if (picture == nullptr) {
         return FALSE;
     }
