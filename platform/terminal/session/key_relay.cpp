@@ -36,9 +36,10 @@ void SignalJob(int fd, int signal) {
 
 }  // namespace
 
-KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
+KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore, SessionLog* log)
     : terminalFd(terminalFd),
       suspendByte(suspendByte),
+      log(log),
       restore(restore),
       pipeRead(-1),
       pipeWrite(-1),
@@ -50,9 +51,15 @@ KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
     int relay[2];
     int stop[2];
     if (!OpenNonBlockingPipe(relay)) {
+        if (log != nullptr) {
+            log->Failed("pipe", errno);
+        }
         return;
     }
     if (!OpenNonBlockingPipe(stop)) {
+        if (log != nullptr) {
+            log->Failed("pipe", errno);
+        }
         close(relay[0]);
         close(relay[1]);
         return;
@@ -112,6 +119,9 @@ void KeyRelay::Run() {
                             : quiet   ? static_cast<int>((quietUntil - now) / 1'000'000) + 1
                                       : kRestoreCheckMs;
         if (poll(wait, 3, timeout) < 0 && errno != EINTR) {
+            if (log != nullptr) {
+                log->Failed("poll", errno);
+            }
             break;
         }
         if ((wait[0].revents & POLLIN) != 0) {
@@ -121,6 +131,8 @@ void KeyRelay::Run() {
             const ssize_t written = write(pipeWrite, pending.data(), pending.size());
             if (written > 0) {
                 pending.erase(0, static_cast<std::size_t>(written));
+            } else if (written < 0 && errno != EAGAIN && errno != EINTR && log != nullptr) {
+                log->Failed("write", errno);  // the input side is gone: it reads no more
             }
         }
         if ((wait[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
@@ -140,6 +152,9 @@ void KeyRelay::Run() {
             EndTerminalRead();
         }
         if (got == 0 || (got < 0 && error != EINTR && error != EAGAIN)) {
+            if (got < 0 && log != nullptr) {
+                log->Failed("read", error);
+            }
             break;  // the terminal is gone
         }
         if (got < 0) {

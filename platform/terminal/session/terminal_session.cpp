@@ -224,7 +224,7 @@ void TerminalSession::StartRelay() {
     if (relay != nullptr || !processedInput || !terminal->Entered() || (!terminal->Kitty() && suspendByte < 0)) {
         return;
     }
-    relay = std::make_unique<KeyRelay>(STDIN_FILENO, suspendByte, terminal->Restore());
+    relay = std::make_unique<KeyRelay>(STDIN_FILENO, suspendByte, terminal->Restore(), log.On() ? &log : nullptr);
     if (relay->ReadFd() < 0) {
         relay.reset();
         return;

@@ -22,6 +22,9 @@ TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before,
     restore.inputFd = inputFd;
     restore.settings = before;
     capture = std::make_unique<StdoutCapture>(restore.kept);
+    if (capture->Failure() != 0) {
+        log.Failed("stdout-capture", capture->Failure());  // its output shows at once
+    }
     signals = std::make_unique<TerminalSignals>(restore);
     hangUpWatch = std::make_unique<HangUpWatch>(inputFd);
 }
