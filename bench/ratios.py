@@ -46,6 +46,16 @@ def per_frame(run):
     return time_ns(run, manual=True) / run["frames"]
 
 
+def print_taps(where, taps):
+    """Taps 0.25 to 0.9 s apart beside taps over a second apart, after a hold."""
+    for counter in ("median", "p95"):
+        near = taps[f"near_{counter}_ms"]
+        apart = taps[f"apart_{counter}_ms"]
+        ratio = near / apart
+        print(f"  {where}{counter:<6} taps 0.25-0.9 s apart {near:.1f} ms, taps over 1 s apart {apart:.1f} ms, "
+              f"ratio {ratio:.2f}  goal <= 1.2  {'met' if ratio <= 1.2 else 'MISSED'}")
+
+
 def main(paths):
     runs = load(paths)
     lines = []
@@ -167,12 +177,19 @@ def main(paths):
     if taps is not None:
         print()
         print("Enter taps without key releases, after a key held once (X's repeat), tap to picture:")
-        for counter in ("median", "p95"):
-            near = taps[f"near_{counter}_ms"]
-            apart = taps[f"apart_{counter}_ms"]
-            ratio = near / apart
-            print(f"  {counter:<6} taps 0.25-0.9 s apart {near:.1f} ms, taps over 1 s apart {apart:.1f} ms, "
-                  f"ratio {ratio:.2f}  goal <= 1.2  {'met' if ratio <= 1.2 else 'MISSED'}")
+        print_taps("", taps)
+
+    terminals = [name for name in runs if name.startswith("Taps/")]
+    if terminals:
+        print()
+        print("the same in real terminals under Xvfb (X's repeat), typed by xdotool, tap to the Update")
+        print("that saw it:")
+        for name in terminals:
+            taps = runs[name]
+            if taps.get("error_occurred"):
+                print(f"  {name[5:]:<18} not measured: {taps.get('error_message', '')}")
+                continue
+            print_taps(f"{name[5:]:<18} ", taps)
 
     life = runs.get("Pace/Life")
     rates = runs.get("Pace/Rates")

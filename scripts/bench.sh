@@ -16,10 +16,11 @@ cd "$root"
 cmake --preset default -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
     gridhost_bench_script gridhost_bench_terminal gridhost_bench_wire gridhost_bench_latency \
-    gridhost_bench_reload gridhost_bench_pace gridhost_bench_recording gridhost_bench_instructions >&2
+    gridhost_bench_reload gridhost_bench_pace gridhost_bench_recording gridhost_bench_taps \
+    gridhost_bench_instructions >&2
 out="$build/bench/results"
 mkdir -p "$out"
-for name in script terminal wire latency reload pace recording; do
+for name in script terminal wire latency reload pace recording taps; do
     echo "== gridhost_bench_$name" >&2
     "$build/bench/gridhost_bench_$name" --benchmark_color=false \
         --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
@@ -31,4 +32,5 @@ valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
     >"$out/instructions.txt" 2>"$out/instructions.log"
 sed -n 's/.*Collected : \([0-9]*\).*/instructions=\1/p' "$out/instructions.log" >>"$out/instructions.txt"
 python3 "$root/bench/ratios.py" "$out/script.json" "$out/terminal.json" "$out/wire.json" \
-    "$out/latency.json" "$out/reload.json" "$out/pace.json" "$out/instructions.txt"
+    "$out/latency.json" "$out/reload.json" "$out/pace.json" "$out/taps.json" \
+    "$out/instructions.txt"

@@ -172,6 +172,12 @@ try {
     console.log(`${loop}: Life running, the program's worker ${Percent(shown[i].program)} of a core, ` +
       `the drawing's ${Percent(shown[i].drawing)}, the page's main thread ${Percent(shown[i].main)}`);
   }
+  // The program's memory as it runs (its WebAssembly memory: what it
+  // started with, grown as it asked), and the renderer process's resident
+  // memory beside a static page's, read below.
+  const wasm = await lives[0].Evaluate("wasmMemory.buffer.byteLength");
+  const Resident = (pid) => Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1]) / 1024;
+  const lifeResident = Resident(lives[0].pid);
   for (const page of lives) await Minimize(page, true);
   await Sleep(500);
   const hidden = await Shares(lives, 5);
@@ -181,6 +187,11 @@ try {
   }
   for (const page of lives) await Minimize(page, false);
   for (const page of lives) await page.Close();
+  const still = await OpenShown(`${base}/static/`, "document.readyState === 'complete'");
+  await Sleep(500);
+  console.log(`memory, Life running: the program's ${(wasm / 1048576).toFixed(1)} MiB, the page's renderer ` +
+    `${lifeResident.toFixed(1)} MiB resident; a static page's renderer ${Resident(still.pid).toFixed(1)} MiB`);
+  await still.Close();
 
   // Main-thread time: Life running beside a page that only asks for every
   // refresh, both shown at once (TaskDuration: script, style, layout, paint
