@@ -120,11 +120,7 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
         // later: meanwhile the key is not let go.
         legacy.Pending(VK_ESCAPE, escapeByteNs);
     }
-    legacyRecords.clear();
-    legacy.EndPoll(legacyRecords);
-    for (const INPUT_RECORD& record : legacyRecords) {
-        Emit(record);
-    }
+    legacy.EndPoll(RecordSink{events.context, events.record});
 }
 
 void InputDecoder::Reset() {

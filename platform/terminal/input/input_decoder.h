@@ -188,7 +188,6 @@ private:
     SHORT lastY;
     bool positionKnown;
     LegacyKeys legacy;
-    std::vector<INPUT_RECORD> legacyRecords;  // a poll's legacy keys, on their way out
     std::int64_t decodeNs;      // time of the bytes being decoded
     std::int64_t escapeByteNs;  // when the latest Escape byte came
     // Lone Escapes sent together with the pending one, and when they came.
