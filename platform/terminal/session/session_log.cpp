@@ -225,7 +225,10 @@ bool ParseLogBytes(const std::string& text, std::int64_t clockNs, std::string& b
         }
         run.end = static_cast<std::size_t>(end);
         arrivals.push_back(run);
-        at += static_cast<std::size_t>(used) + 1;  // and the comma
+        at += static_cast<std::size_t>(used);
+        if (at < text.size() && (text[at] != ',' || ++at == text.size())) {
+            return false;  // runs are separated by commas, and one follows each
+        }
     }
     return true;
 }
