@@ -12,6 +12,9 @@
 #include "platform/api/counter.h"
 #include "platform/api/screenless.h"
 #include "record/run_tape.h"
+#if !defined(__EMSCRIPTEN__)
+#include "script/replay_overlay.h"
+#endif
 
 namespace {
 
@@ -96,6 +99,20 @@ int RunReplay(const ScriptOptions& scriptOptions, const RecordingOptions& run, P
     options.tape = &tape;
     // The boxes read as they did when recorded.
     options.trace = header.trace;
+#if !defined(__EMSCRIPTEN__)
+    // What the run writes goes to a scratch folder, gone at the end: the
+    // game's folder stays as it was, so that the recording checks again,
+    // and nothing of it is the author's saves. (A page's replays store
+    // nothing in the first place.)
+    ReplayOverlay overlay;
+    if (!overlay.Problem().empty()) {
+        std::fprintf(stderr, "gridhost: cannot replay '%s': no scratch folder for its writes: %s\n",
+                     run.replay.c_str(), overlay.Problem().c_str());
+        return 2;
+    }
+    options.overlay = &overlay;
+    options.noteWrites = false;
+#endif
     tape.headless = run.headless;
     if (run.headless) {
         RunScreenless();

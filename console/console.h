@@ -64,5 +64,11 @@ private:
 
 // Puts the console's input mode back as the program found it, then answers
 // the close event as handled; every other event keeps the system's default
-// handling. It may run on another thread.
+// handling. It may run on another thread, or (off Windows) in a signal
+// handler.
 BOOL WINAPI ConsoleControlHandler(DWORD ctrlType);
+
+// What the control handler also does first, for a run that leaves
+// something behind unless it is taken away (a replay's scratch folder):
+// only what a signal handler may do. Null for nothing.
+void SetControlCleanup(void (*cleanup)());

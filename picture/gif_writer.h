@@ -1,7 +1,7 @@
 // An animated GIF (GIF89a), written frame by frame: the 16 console colours
 // as its global table, each frame after the first only the rectangle that
-// changed, its unchanged pixels transparent, LZW-compressed as GIF's
-// specification says. Pure: the bytes are appended to a string that the
+// changed, its unchanged pixels transparent, LZW-compressed as GIF89a
+// defines it. Pure: the bytes are appended to a string that the
 // owner writes out.
 #pragma once
 

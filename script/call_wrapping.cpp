@@ -2,13 +2,16 @@
 
 namespace {
 
-// The running C closure's upvalues: past the last, the index is none.
-int UpvalueCount(lua_State* L) {
-    int count = 0;
-    while (lua_type(L, lua_upvalueindex(count + 1)) != LUA_TNONE) {
-        ++count;
+// One past the last of `self`'s upvalues in the running frame: the
+// upvalue that holds `self` when an outer wrapper runs it, else one past
+// the frame's last (the index is none there).
+int LayerEnd(lua_State* L, lua_CFunction self) {
+    int index = 1;
+    while (lua_type(L, lua_upvalueindex(index)) != LUA_TNONE &&
+           lua_tocfunction(L, lua_upvalueindex(index)) != self) {
+        ++index;
     }
-    return count;
+    return index;
 }
 
 }  // namespace
@@ -30,10 +33,10 @@ void WrapCall(lua_State* L, lua_CFunction wrapper, int extras) {
     lua_pop(L, extras);                                    // -extras
 }
 
-int ExtraIndex(lua_State* L, int which, int extras) {
-    return lua_upvalueindex(UpvalueCount(L) - extras + which);
+int ExtraIndex(lua_State* L, lua_CFunction self, int which, int extras) {
+    return lua_upvalueindex(LayerEnd(L, self) - 1 - extras + which);
 }
 
-int CallOriginal(lua_State* L, int extras) {
-    return lua_tocfunction(L, lua_upvalueindex(UpvalueCount(L) - extras))(L);
+int CallOriginal(lua_State* L, lua_CFunction self, int extras) {
+    return lua_tocfunction(L, lua_upvalueindex(LayerEnd(L, self) - 1 - extras))(L);
 }

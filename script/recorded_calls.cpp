@@ -32,8 +32,10 @@ const char kTapeKey = 0;
 // then the tape.
 constexpr int kExtras = 2;
 
+int RecordedCall(lua_State* L);
+
 RunTape* TapeOf(lua_State* L) {
-    return static_cast<RunTape*>(lua_touserdata(L, ExtraIndex(L, 2, kExtras)));
+    return static_cast<RunTape*>(lua_touserdata(L, ExtraIndex(L, RecordedCall, 2, kExtras)));
 }
 
 Value ValueAt(lua_State* L, int index, bool inTable) {
@@ -120,12 +122,12 @@ int PushRecorded(lua_State* L, const std::vector<Value>& values) {
 
 // The kind 0 is math.random's, by its arguments.
 int RecordedCall(lua_State* L) {
-    ValueKind kind = static_cast<ValueKind>(lua_tointeger(L, ExtraIndex(L, 1, kExtras)));
+    ValueKind kind = static_cast<ValueKind>(lua_tointeger(L, ExtraIndex(L, RecordedCall, 1, kExtras)));
     if (static_cast<int>(kind) == 0) {
         kind = lua_gettop(L) == 0 ? ValueKind::RandomFraction : ValueKind::RandomInteger;
     }
     RunTape* tape = TapeOf(L);
-    const int results = CallOriginal(L, kExtras);
+    const int results = CallOriginal(L, RecordedCall, kExtras);
     const int first = lua_gettop(L) - results + 1;
     if (tape->Keeping()) {
         KeepResults(L, tape, kind, first, results);
@@ -172,7 +174,7 @@ RunTape* InstalledTape(lua_State* L) {
 
 }  // namespace
 
-void InstallRunTape(lua_State* L, RunTape* tape, const char* startFile) {
+void InstallRunTape(lua_State* L, RunTape* tape, const char* startFile, ReplayOverlay* overlay) {
     lua_pushlightuserdata(L, const_cast<char*>(&kTapeKey));  // +1 key
     lua_pushlightuserdata(L, tape);                          // +1
     lua_rawset(L, LUA_REGISTRYINDEX);                        // -2
@@ -181,8 +183,8 @@ void InstallRunTape(lua_State* L, RunTape* tape, const char* startFile) {
     Wrap(L, "os", "date", static_cast<int>(ValueKind::OsDate), tape);
     Wrap(L, "os", "getenv", static_cast<int>(ValueKind::OsGetenv), tape);
     Wrap(L, "math", "random", 0, tape);
-    WrapFileReads(L, tape);
-    NoteFileRead(tape, startFile);
+    WrapFileReads(L, tape, overlay);
+    NoteFileRead(tape, overlay, startFile);
 }
 
 void RecordModuleClock(lua_State* L) {

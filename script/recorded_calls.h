@@ -10,14 +10,16 @@
 #include "platform/api/win_types.h"
 
 struct lua_State;
+class ReplayOverlay;
 
 namespace recording {
 class RunTape;
 }
 
 // Wraps the calls above, and notes `startFile`, which the host reads next.
-// Run after InstallScriptEnvironment, outside any protected call.
-void InstallRunTape(lua_State* L, recording::RunTape* tape, const char* startFile);
+// Run after InstallScriptEnvironment, outside any protected call. With a
+// replay's `overlay`, the files read are those it keeps, where it has them.
+void InstallRunTape(lua_State* L, recording::RunTape* tape, const char* startFile, ReplayOverlay* overlay);
 
 // Wraps GetTime of the gridhost module's table, at the top of the stack,
 // when the run is kept or played back; otherwise does nothing.

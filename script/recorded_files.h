@@ -4,15 +4,17 @@
 #pragma once
 
 struct lua_State;
+class ReplayOverlay;
 
 namespace recording {
 class RunTape;
 }
 
 // Wraps those functions. Run after InstallScriptEnvironment, outside any
-// protected call.
-void WrapFileReads(lua_State* L, recording::RunTape* tape);
+// protected call. With `overlay` (a replay's), a file the run wrote is
+// read where the overlay keeps it.
+void WrapFileReads(lua_State* L, recording::RunTape* tape, ReplayOverlay* overlay);
 
 // Reads the file at `path` and gives the tape its digest (or that it could
 // not be opened).
-void NoteFileRead(recording::RunTape* tape, const char* path);
+void NoteFileRead(recording::RunTape* tape, const ReplayOverlay* overlay, const char* path);

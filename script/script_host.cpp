@@ -15,6 +15,7 @@
 #include "script/recorded_calls.h"
 #include "script/script_environment.h"
 #if !defined(__EMSCRIPTEN__)
+#include "script/replay_overlay.h"
 #include "script/written_files.h"
 #endif
 
@@ -63,9 +64,13 @@ ScriptHost::ScriptHost(Console& console, const ScriptOptions& options)
     if (options.noteWrites) {
         NoteWrittenFiles(state);
     }
+    // Below the tape's wrappers, which read the files where it keeps them.
+    if (options.overlay != nullptr) {
+        OverlayWrites(state, options.overlay);
+    }
 #endif
     if (options.tape != nullptr) {
-        InstallRunTape(state, options.tape, kStartFile);
+        InstallRunTape(state, options.tape, kStartFile, options.overlay);
     }
     const int handler = Handler();
     const bool refused = options.noteLoads && RefuseUnlikeAFile(state, kStartFile);

@@ -6,6 +6,7 @@
 
 struct lua_State;
 class Console;
+class ReplayOverlay;
 
 namespace recording {
 class RunTape;
@@ -24,6 +25,9 @@ struct ScriptOptions {
     // The run is kept in, or played back from, this recording (see
     // script/recorded_calls).
     recording::RunTape* tape = nullptr;
+    // A replay's writes go here instead of the game's folder (see
+    // script/replay_overlay).
+    ReplayOverlay* overlay = nullptr;
 };
 
 class ScriptHost {

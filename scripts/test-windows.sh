@@ -41,10 +41,11 @@ run="$build/wine/run"
 rm -rf "$run"
 mkdir -p "$run/package"
 cp -R "$root/tests/windows/scenarios" "$run/scenarios"
-# The keys probe and the string library's suite, shared with the other
-# platforms' tests.
-mkdir -p "$run/scenarios/keys"
+# The keys probe, the saving game and the string library's suite, shared
+# with the other platforms' tests.
+mkdir -p "$run/scenarios/keys" "$run/scenarios/saving"
 cp "$root/tests/support/games/keys/FilesToLoad.lua" "$run/scenarios/keys/FilesToLoad.lua"
+cp "$root/tests/support/games/saving/FilesToLoad.lua" "$run/scenarios/saving/FilesToLoad.lua"
 mkdir -p "$run/scenarios/strings"
 cp "$root/tests/script/string_library.lua" "$run/scenarios/strings/FilesToLoad.lua"
 # The traveller, and its recordings made on the other platforms.

@@ -174,7 +174,7 @@ TEST(Recording, ARunKilledMidwayKeepsWhatItHad) {
         pane.SendBytes("\x1b[<0;11;6M\x1b[<0;11;6m");
         ASSERT_TRUE(pane.WaitForText("marks 1"));
         usleep(1500000);
-        kill(static_cast<pid_t>(pane.Pid()), SIGKILL);
+        ASSERT_TRUE(pane.Signal(SIGKILL));
         ASSERT_TRUE(pane.WaitForExit());
     }
     const Outcome replayed = RunProgram(scratch.Path(), "--replay run.rec --headless --check");

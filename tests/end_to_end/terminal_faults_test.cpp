@@ -102,7 +102,7 @@ TEST_F(TerminalFaults, FlowControlKeysCannotFreezeTheOutput) {
         EXPECT_GE(Count(child.Output(), "\x1b[?2026h", from), 6) << "frames stopped after " << int(key[0]);
     }
     child.Write("\x11");
-    kill(child.Pid(), SIGTERM);
+    ASSERT_TRUE(child.Signal(SIGTERM));
     ASSERT_TRUE(child.WaitForExit());
     EXPECT_TRUE(SameSettings(child.Settings(), child.SettingsBefore()));
 }

@@ -48,7 +48,7 @@ TEST(TmuxEndToEndTest, EveryWayOfEndingLeavesTheTerminalAsItWas) {
         if (c.end != nullptr) {
             c.end(pane);
         } else {
-            kill(pane.Pid(), c.expectedStatus - 128);
+            ASSERT_TRUE(pane.Signal(c.expectedStatus - 128)) << c.name;
         }
         ASSERT_TRUE(pane.WaitForExit()) << c.name;
         EXPECT_EQ(pane.ExitStatus(), c.expectedStatus) << c.name;

@@ -1,5 +1,7 @@
 #include "tests/end_to_end/tmux_pane.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -137,4 +139,9 @@ std::string TmuxPane::Modes() {
 int TmuxPane::Pid() {
     const std::string pid = RunCommand("pgrep -P " + Format("#{pane_pid}") + " | head -1");
     return pid.empty() ? -1 : std::atoi(pid.c_str());
+}
+
+bool TmuxPane::Signal(int signal) {
+    const int pid = Pid();
+    return pid > 1 && kill(pid, signal) == 0;
 }

@@ -42,8 +42,11 @@ public:
     // The pane's alternate screen, cursor, mouse, keypad and autowrap
     // flags as "alt=.. cursor=.. mouse=.. ...", for comparing states.
     std::string Modes();
-    // The process running in the pane.
+    // The process running in the pane; -1 when there is none.
     int Pid();
+    // Sends `signal` to the pane's process alone; false when there is
+    // none, so that a -1 never reaches kill(2) as "every process".
+    bool Signal(int signal);
 
 private:
     std::string Tmux(const std::string& arguments);

@@ -4,6 +4,7 @@
 // compares the terminal's settings before and after and can hang it up.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -56,6 +57,9 @@ public:
     // Hands over the output read so far and forgets it, for long runs.
     std::string DrainOutput();
     pid_t Pid() const { return pid; }
+    // Sends `signal` to the child alone; false when it never started, so
+    // that a -1 never reaches kill(2) as "every process".
+    bool Signal(int signal) const { return pid > 0 && kill(pid, signal) == 0; }
 
 private:
     // Reads what comes within `timeoutMs`; false if nothing came.

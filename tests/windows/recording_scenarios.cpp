@@ -32,6 +32,17 @@ bool WaitForFirstRow(ConsoleView& view, const std::string& text, Outcome& outcom
 }
 
 
+// What a program that has ended wrote to `output`: under Wine the file may
+// come to show its text a little after the program has ended.
+std::string OutputText(const std::wstring& output) {
+    std::string said = ReadText(output);
+    for (const ULONGLONG deadline = GetTickCount64() + 5000; said.empty() && GetTickCount64() < deadline;) {
+        Sleep(20);
+        said = ReadText(output);
+    }
+    return said;
+}
+
 // A recording played back headless with --check in the traveller's
 // folder, with `more` options.
 void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outcome& outcome,
@@ -45,20 +56,76 @@ void ExpectReplayMatches(const Paths& paths, const std::wstring& recording, Outc
         return;
     }
     ExpectExit(child, 0, 30000, outcome);
-    // Under Wine the file may come to show its text a little after the
-    // program has ended.
-    std::string said = ReadText(output);
-    for (const ULONGLONG deadline = GetTickCount64() + 5000; said.empty() && GetTickCount64() < deadline;) {
-        Sleep(20);
-        said = ReadText(output);
-    }
+    const std::string said = OutputText(output);
     outcome.Expect(said.find("the replay matches the recording") != std::string::npos,
                    name + ": said " + Quoted(said));
+}
+
+// The files of `folder` and their bytes, for comparing.
+std::string FolderText(const std::wstring& folder) {
+    std::string text;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return text;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            text += Narrow(name) + "=" + ReadText(Join(folder, name)) + "\n";
+        }
+    } while (FindNextFileW(search, &found) != FALSE);
+    FindClose(search);
+    return text;
+}
+
+// The saving game (tests/support/games/saving) as it was before its run.
+void PlaceSavingGame(const std::wstring& folder) {
+    DeleteFileW(Join(folder, L"log.txt").c_str());
+    DeleteFileW(Join(folder, L"moved.txt").c_str());
+    DeleteFileW(Join(folder, L"state.lua").c_str());
+    WriteText(Join(folder, L"saves.txt"), "4\n");
+    WriteText(Join(folder, L"old.txt"), "old\n");
+}
+
+// Replays of a run that saved check again and again: the game's folder
+// stays as it was, and no scratch folder is left in the temporary folder.
+void SavingReplays(const Paths& paths, Outcome& outcome) {
+    const std::wstring game = Folder(paths, L"saving");
+    const std::wstring temporary = Join(paths.work, L"saving_temp");
+    CreateDirectoryW(temporary.c_str(), nullptr);
+    const std::vector<wchar_t> environment = EnvironmentWith({L"TMP=" + temporary, L"TEMP=" + temporary});
+    const std::wstring recording = Join(paths.work, L"saving.rec");
+    PlaceSavingGame(game);
+    {
+        ChildProcess child(paths.program, game, environment.data(), true, L"--record " + recording);
+        if (!StartedOk(child, outcome)) {
+            return;
+        }
+        ExpectExit(child, 0, 30000, outcome);
+    }
+    PlaceSavingGame(game);
+    const std::string before = FolderText(game);
+    for (int replay = 1; replay <= 2; ++replay) {
+        const std::wstring output = Join(paths.work, L"saving_" + std::to_wstring(replay) + L".txt");
+        ChildProcess child(paths.program, game, environment.data(), true,
+                           L"--replay " + recording + L" --headless --check", output);
+        if (!StartedOk(child, outcome)) {
+            return;
+        }
+        ExpectExit(child, 0, 30000, outcome);
+        const std::string said = OutputText(output);
+        const std::string which = "replay " + std::to_string(replay) + " of the saving game: ";
+        outcome.Expect(said.find("the replay matches the recording") != std::string::npos, which + "said " + Quoted(said));
+        outcome.Expect(FolderText(game) == before, which + "the game's folder changed: " + Quoted(FolderText(game)));
+        outcome.Expect(FolderText(temporary).empty(), which + "left " + Quoted(FolderText(temporary)));
+    }
 }
 
 }  // namespace
 
 void Recordings(const Paths& paths, Outcome& outcome) {
+    SavingReplays(paths, outcome);
     const std::wstring recording = Join(paths.work, L"windows.rec");
     {
         ChildProcess child(paths.program, Folder(paths, L"traveller"), nullptr, true, L"--record " + recording);
