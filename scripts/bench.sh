@@ -32,5 +32,5 @@ valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
     >"$out/instructions.txt" 2>"$out/instructions.log"
 sed -n 's/.*Collected : \([0-9]*\).*/instructions=\1/p' "$out/instructions.log" >>"$out/instructions.txt"
 python3 "$root/bench/ratios.py" "$out/script.json" "$out/terminal.json" "$out/wire.json" \
-    "$out/latency.json" "$out/reload.json" "$out/pace.json" "$out/taps.json" \
+    "$out/latency.json" "$out/reload.json" "$out/pace.json" "$out/recording.json" "$out/taps.json" \
     "$out/instructions.txt"

@@ -112,6 +112,9 @@ void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
         usleep(35000);
     }
     pane.SendKeys("Space");
+    // Apart as a person types them: on a loaded machine two send-keys
+    // can land within a few milliseconds, where no fingers could.
+    usleep(150000);
     pane.SendKeys("-l 'Hi There'");
     pane.SendBytes("\x1b[<64;20;10M");
     usleep(60000);
@@ -119,7 +122,7 @@ void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
     usleep(80000);
     pane.SendBytes("\x1b[<1;20;10m");
     ASSERT_TRUE(pane.WaitForText("[ Hi There] wheel 2 middle 1")) << pane.Capture();
-    ASSERT_TRUE(pane.WaitForText("right 2 space 1 h 1")) << pane.Capture();
+    ASSERT_TRUE(pane.WaitForText("right 2 space 2 h 1")) << pane.Capture();
     pane.SendKeys("Escape");
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
