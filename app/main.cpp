@@ -11,7 +11,7 @@
 #include "app/program_facts.h"
 #include "app/recording_runs.h"
 #include "app/run_host.h"
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/enter_directory.h"
 #include "platform/api/module_file_name.h"
 #include "script/memory_limit.h"

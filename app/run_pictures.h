@@ -13,7 +13,7 @@
 
 #include "app/recording_options.h"
 #include "picture/gif_writer.h"
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/render/renderer.h"
 
 constexpr std::uint64_t kIdleLimitMs = 2000;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/grid_size.h"
 
 constexpr int kGridWidth = kGridColumns;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 class WireLowerBound {
 public:

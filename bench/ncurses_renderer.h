@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct screen;
 

@@ -83,7 +83,11 @@ DWORD WaitingRecords(const ConsoleTape* tape, HANDLE input) {
     if (tape != nullptr && tape->playing) {
         waiting = static_cast<DWORD>(tape->given.size());
     } else {
-        GetNumberOfConsoleInputEvents(input, &waiting);
+        // Failing (no console input: a redirected standard input), it
+        // counts none, and none is read.
+        if (GetNumberOfConsoleInputEvents(input, &waiting) == FALSE) {
+            waiting = 0;
+        }
     }
     return waiting;
 }
@@ -94,7 +98,9 @@ DWORD PeekRecords(const ConsoleTape* tape, HANDLE input, INPUT_RECORD* records, 
         seen = std::min(length, static_cast<DWORD>(tape->given.size()));
         std::copy(tape->given.begin(), tape->given.begin() + seen, records);
     } else {
-        PeekConsoleInputW(input, records, length, &seen);
+        if (PeekConsoleInputW(input, records, length, &seen) == FALSE) {
+            seen = 0;
+        }
     }
     return seen;
 }
@@ -104,7 +110,9 @@ DWORD ReadRecords(ConsoleTape* tape, HANDLE input, INPUT_RECORD* records, DWORD 
     if (tape != nullptr && tape->playing) {
         read = PeekRecords(tape, input, records, length);
     } else {
-        ReadConsoleInputW(input, records, length, &read);
+        if (ReadConsoleInputW(input, records, length, &read) == FALSE) {
+            read = 0;
+        }
     }
     if (tape != nullptr && tape->keeping) {
         tape->taken.assign(records, records + read);
@@ -134,8 +142,10 @@ Console::Console()
     // the console had comes back on every way out.
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     KeepInputMode(input);
-    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
-    SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
+    // Either may fail only where standard input is no console (redirected):
+    // then no key or click comes anyway, and Ctrl+C is the system's.
+    (void)SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
+    (void)SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
     back = new ScreenBuffer(columns, rows);
     front = new ScreenBuffer(columns, rows);
 }
@@ -212,10 +222,18 @@ void Console::Present() {
         std::swap(back, front);
         return;
     }
+    if (back->handle == nullptr) {
+        // The console gave no buffer for it: the last picture stays up.
+        std::swap(back, front);
+        return;
+    }
     const COORD size{static_cast<SHORT>(back->width), static_cast<SHORT>(back->height)};
     const COORD origin{0, 0};
     SMALL_RECT region{0, 0, static_cast<SHORT>(back->width - 1), static_cast<SHORT>(back->height - 1)};
-    WriteConsoleOutputW(back->handle, back->cells, size, origin, &region);
-    SetConsoleActiveScreenBuffer(back->handle);
+    // Either failing, the frame is lost and the next one tries again: a
+    // buffer whose write failed still holds a whole earlier frame, and an
+    // activation that failed leaves the picture before on show.
+    (void)WriteConsoleOutputW(back->handle, back->cells, size, origin, &region);
+    (void)SetConsoleActiveScreenBuffer(back->handle);
     std::swap(back, front);
 }

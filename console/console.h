@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/key_state.h"
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct ConsoleTape;
 

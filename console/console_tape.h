@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct ConsoleTape {
     // Keeping: each poll leaves the records it took in `taken`.

@@ -25,7 +25,8 @@ void KeepInputMode(HANDLE input) {
 
 void PutInputModeBack() {
     if (kept.load()) {
-        SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), keptMode.load());
+        // On the way out: a console gone has no mode left to put back.
+        (void)SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), keptMode.load());
     }
 }
 

@@ -3,7 +3,7 @@
 // events that end the process.
 #pragma once
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // Reads the mode of `input` (standard input's handle) and keeps it until
 // the Console's end; the first call also has it put back at exit.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // The keys of kKeyNames (platform/api/key_names.h) that are down; Enter and
 // Escape are the Console's own flags.

@@ -26,12 +26,16 @@ Cell* NewCells(std::int32_t width, std::int32_t height) {
 ScreenBuffer::ScreenBuffer(std::int32_t width, std::int32_t height)
     : cells(nullptr), handle(nullptr), width(width), height(height) {
     handle = CreateConsoleScreenBuffer(GENERIC_WRITE, 0, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = nullptr;  // drawn into all the same, never shown (see Present)
+    }
     cells = NewCells(width, height);
 }
 
 ScreenBuffer::~ScreenBuffer() {
     delete[] cells;
     if (handle != nullptr) {
-        CloseHandle(handle);
+        // Fails only for a handle not ours: nothing is left to release.
+        (void)CloseHandle(handle);
     }
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // The size of a cell in pixels.
 int CellPixelWidth();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "record/recording_events.h"
 #include "record/recording_reader.h"
 #include "record/recording_writer.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct KeyName {
     const char* name;

@@ -21,6 +21,8 @@ using CHAR = char;
 using WCHAR = std::uint16_t;  // one UTF-16 code unit, as on Windows
 using HANDLE = void*;
 using HWND = void*;
+// What CreateConsoleScreenBuffer returns when it fails.
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 // The calling convention of system callbacks; the default one here.
 #define WINAPI

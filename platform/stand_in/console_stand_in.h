@@ -2,7 +2,7 @@
 // share: the standard handles and what WriteConsoleOutputW does to cells.
 #pragma once
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // Copies the cells of `buffer` (bufferSize, read from bufferCoord on) into
 // the `width` x `height` cells of `target` over `writeRegion`, clipped to

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/grid_size.h"
 
 constexpr int kDisplayColumns = kGridColumns;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // One event as the page writes it, nine 32-bit words.
 struct PageEvent {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/console_wait.h"
 #include "platform/api/screenless.h"
 #include "platform/web/page_link.h"
@@ -17,15 +17,15 @@
 
 namespace {
 
-struct StandInBuffer {
+struct MemoryScreenBuffer {
     bool used;
     CHAR_INFO cells[kDisplayCells];
 };
 
 // The Console makes two; a few more cost little and keep a stray extra
 // buffer from failing.
-StandInBuffer pictures[8];
-StandInBuffer* displayed = nullptr;
+MemoryScreenBuffer pictures[8];
+MemoryScreenBuffer* displayed = nullptr;
 // The page sends the mouse and the keys whatever the mode: it is only kept.
 DWORD inputMode = kStartingInputMode;
 
@@ -42,8 +42,8 @@ HANDLE InvalidHandle() {
 }
 
 // A stray handle is refused, not used.
-StandInBuffer* BufferOf(HANDLE handle) {
-    for (StandInBuffer& picture : pictures) {
+MemoryScreenBuffer* BufferOf(HANDLE handle) {
+    for (MemoryScreenBuffer& picture : pictures) {
         if (&picture == handle && picture.used) {
             return &picture;
         }
@@ -76,7 +76,7 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL) {
 }
 
 HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
-    for (StandInBuffer& picture : pictures) {
+    for (MemoryScreenBuffer& picture : pictures) {
         if (!picture.used) {
             picture.used = true;
             // A new screen buffer is blank, grey on black.
@@ -89,7 +89,7 @@ HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
                          COORD bufferCoord, SMALL_RECT* writeRegion) {
-    StandInBuffer* picture = BufferOf(consoleOutput);
+    MemoryScreenBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
         return FALSE;
     }
@@ -102,7 +102,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
 }
 
 BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
-    StandInBuffer* picture = BufferOf(consoleOutput);
+    MemoryScreenBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr) {
         return FALSE;
     }
@@ -113,7 +113,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
 
 // The page keeps showing a closed buffer's last picture.
 BOOL CloseHandle(HANDLE object) {
-    StandInBuffer* picture = BufferOf(object);
+    MemoryScreenBuffer* picture = BufferOf(object);
     if (picture == nullptr) {
         return FALSE;
     }

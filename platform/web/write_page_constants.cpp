@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/grid_size.h"
 #include "platform/api/key_names.h"
 #include "platform/web/page_visibility.h"

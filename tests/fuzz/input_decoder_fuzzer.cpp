@@ -12,6 +12,7 @@
 
 #include "platform/api/key_names.h"
 #include "platform/terminal/input/input_decoder.h"
+#include "tests/platform/terminal/input/observed_decoder.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -93,10 +94,12 @@ bool SameMouse(const INPUT_RECORD& a, const INPUT_RECORD& b) {
 
 void Decode(const std::uint8_t* data, std::size_t size, bool everyKey) {
     FuzzInput in(data, size);
-    InputDecoder timed;     // pieces at the times the input says
-    InputDecoder split;     // the same pieces, all at one time
-    InputDecoder whole;     // everything at once, at that time
-    timed.everyKey = split.everyKey = whole.everyKey = everyKey;
+    ObservedDecoder timed;  // pieces at the times the input says
+    ObservedDecoder split;  // the same pieces, all at one time
+    ObservedDecoder whole;  // everything at once, at that time
+    for (ObservedDecoder* decoder : {&timed, &split, &whole}) {
+        decoder->SetEveryKey(everyKey);
+    }
     std::vector<INPUT_RECORD> timedOut, splitOut, wholeOut;
     KeysDown keys;
     std::string all;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/render/glyph_table.h"
 #include "platform/terminal/render/renderer.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -11,7 +11,7 @@ extern "C" {
 #include <vterm.h>
 }
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // The terminal's colour number of a console colour index: the console has
 // blue in bit 0, the terminal red.

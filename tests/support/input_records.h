@@ -3,7 +3,7 @@
 // real console of the program.
 #pragma once
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 namespace records {
 

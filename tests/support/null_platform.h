@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 namespace null_platform {
 

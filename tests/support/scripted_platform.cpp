@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/console_wait.h"
 #include "platform/api/counter.h"
 #include "platform/api/debug_output.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/pass_wait.h"
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 namespace scriptedruns {
 

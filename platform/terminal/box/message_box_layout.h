@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct MessageBoxPicture {
     std::vector<CHAR_INFO> cells;

@@ -18,7 +18,7 @@ namespace {
 // so that a lost terminator cannot swallow the input for good.
 constexpr std::int64_t kStringTimeoutNs = 1'000'000'000;
 // Numbers are kept short of overflow; a longer one is garbage anyway.
-constexpr int kNumberLimit = 100'000'000;
+constexpr unsigned long kNumberLimit = 100'000'000;
 
 constexpr const char kPasteEnd[] = "\x1b[201~";
 
@@ -60,23 +60,16 @@ bool LegacyKeyOfByte(unsigned char byte, WORD& virtualKey, DWORD& state) {
 InputDecoder::InputDecoder()
     : everyKey(false),
       exactKeys(false),
-      kittyAnswered(false),
-      deviceAnswered(false),
-      reportedRow(-1),
       suspendByte(-1),
-      interruptRequests(0),
-      quitRequests(0),
-      suspendRequests(0),
       state(State::Ground),
       escapeSince(0),
       csiPrefix(0),
       csiIntermediate(0),
       csiOverflow(false),
-      paramCount(0),
-      subCount{},
-      params{},
-      paramSeen{},
-      paramNegative{},
+      args{},
+      argCount(0),
+      groups(0),
+      groupSubs(0),
       x10Count(0),
       x10Bytes{},
       pasteMatch(0),
@@ -91,7 +84,7 @@ InputDecoder::InputDecoder()
       heldEscapeNs(0) {}
 
 void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t nowNs,
-                          std::vector<INPUT_RECORD>& out, const std::vector<ArrivalRun>* arrivals) {
+                          const std::vector<ArrivalRun>* arrivals) {
     decodeNs = nowNs;
     textUnits = 0;
     legacy.everyKey = everyKey;
@@ -105,7 +98,7 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
             const bool known = run < arrivals->size() && (*arrivals)[run].ns >= 0;
             decodeNs = known ? std::min((*arrivals)[run].ns, nowNs) : nowNs;
         }
-        Feed(static_cast<unsigned char>(bytes[i]), out);
+        Feed(static_cast<unsigned char>(bytes[i]));
     }
     decodeNs = nowNs;
     if (count > 0) {
@@ -127,7 +120,7 @@ void InputDecoder::Decode(const char* bytes, std::size_t count, std::int64_t now
         // later: meanwhile the key is not let go.
         legacy.Pending(VK_ESCAPE, escapeByteNs);
     }
-    legacy.EndPoll(out);
+    legacy.EndPoll(RecordSink{events.context, events.record});
 }
 
 void InputDecoder::Reset() {
@@ -142,19 +135,19 @@ bool InputDecoder::HasPartial() const {
     return state != State::Ground || legacy.Waiting();
 }
 
-void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Feed(unsigned char byte) {
     switch (state) {
     case State::Ground:
-        GroundByte(byte, out);
+        GroundByte(byte);
         break;
     case State::Escape:
-        EscapeByte(byte, out);
+        EscapeByte(byte);
         break;
     case State::Csi:
-        CsiByte(byte, out);
+        CsiByte(byte);
         break;
     case State::Ss3:
-        Ss3Byte(byte, out);
+        Ss3Byte(byte);
         break;
     case State::String:
         if (byte == 0x07) {
@@ -169,18 +162,18 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
         } else {
             // An escape inside a string ends it and starts a sequence.
             state = State::Escape;
-            EscapeByte(byte, out);
+            EscapeByte(byte);
         }
         break;
     case State::X10Mouse:
         x10Bytes[x10Count++] = byte;
         if (x10Count == 3) {
             state = State::Ground;
-            Mouse(x10Bytes[0] - 32, x10Bytes[1] - 32, x10Bytes[2] - 32, false, out);
+            Mouse(x10Bytes[0] - 32, x10Bytes[1] - 32, x10Bytes[2] - 32, false);
         }
         break;
     case State::Paste:
-        PasteByte(byte, out);
+        PasteByte(byte);
         break;
     }
     if (byte == 0x1b) {
@@ -188,12 +181,12 @@ void InputDecoder::Feed(unsigned char byte, std::vector<INPUT_RECORD>& out) {
     }
 }
 
-void InputDecoder::GroundByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::GroundByte(unsigned char byte) {
     if (utf8.Inside() && (byte & 0xC0) != 0x80) {
         utf8.Reset();  // a character broken off: dropped
     }
     if (byte == suspendByte) {
-        ++suspendRequests;
+        RequestSignal(InputSignal::Suspend);
     } else if (byte == 0x1b) {
         state = State::Escape;
     } else if (byte == '\r' || byte == '\n') {
@@ -201,21 +194,21 @@ void InputDecoder::GroundByte(unsigned char byte, std::vector<INPUT_RECORD>& out
     } else if (byte == ' ') {
         LegacyPress(VK_SPACE, 0);
         if (everyKey) {
-            Text(' ', out);
+            Text(' ');
         }
     } else if (everyKey) {
-        EveryKeyByte(byte, out);
+        EveryKeyByte(byte);
     }
     // Otherwise everything else, text included, is dropped.
 }
 
-void InputDecoder::EveryKeyByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::EveryKeyByte(unsigned char byte) {
     if (byte >= 0x80) {
-        TextByte(byte, out);
+        TextByte(byte);
         return;
     }
     if (byte > ' ' && byte < 0x7f) {
-        Text(byte, out);
+        Text(byte);
     }
     WORD virtualKey = 0;
     DWORD state = 0;
@@ -224,17 +217,17 @@ void InputDecoder::EveryKeyByte(unsigned char byte, std::vector<INPUT_RECORD>& o
     }
 }
 
-void InputDecoder::TextByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::TextByte(unsigned char byte) {
     std::uint32_t character = utf8.Feed(byte);
     if (utf8.BrokeOff()) {
         character = utf8.Feed(byte);  // the character broken off is dropped
     }
     if (character < Utf8Reader::kMore) {
-        Text(character, out);
+        Text(character);
     }
 }
 
-void InputDecoder::Text(std::uint32_t character, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Text(std::uint32_t character) {
     // Control codes are keys (Enter, Tab) or nothing, never text.
     if (character < 0x20 || character == 0x7F || (character >= 0x80 && character < 0xA0)) {
         return;
@@ -245,14 +238,14 @@ void InputDecoder::Text(std::uint32_t character, std::vector<INPUT_RECORD>& out)
     }
     textUnits += units;
     if (units == 2) {
-        out.push_back(TextRecord(static_cast<WCHAR>(0xD800 + ((character - 0x10000) >> 10))));
-        out.push_back(TextRecord(static_cast<WCHAR>(0xDC00 + (character & 0x3FF))));
+        Emit(TextRecord(static_cast<WCHAR>(0xD800 + ((character - 0x10000) >> 10))));
+        Emit(TextRecord(static_cast<WCHAR>(0xDC00 + (character & 0x3FF))));
     } else {
-        out.push_back(TextRecord(static_cast<WCHAR>(character)));
+        Emit(TextRecord(static_cast<WCHAR>(character)));
     }
 }
 
-void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
+void InputDecoder::EscapeByte(unsigned char byte) {
     state = State::Ground;
     if (byte != 0x1b) {
         PressHeldEscapes();
@@ -305,7 +298,7 @@ void InputDecoder::EscapeByte(unsigned char byte, std::vector<INPUT_RECORD>&) {
     }
 }
 
-void InputDecoder::Ss3Byte(unsigned char byte, std::vector<INPUT_RECORD>&) {
+void InputDecoder::Ss3Byte(unsigned char byte) {
     state = State::Ground;
     if (byte == 0x1b) {
         state = State::Escape;
@@ -326,62 +319,56 @@ void InputDecoder::StartCsi() {
     csiPrefix = 0;
     csiIntermediate = 0;
     csiOverflow = false;
-    paramCount = 1;
-    for (int i = 0; i < kMaxParams; ++i) {
-        subCount[i] = 1;
-        for (int j = 0; j < kMaxSubParams; ++j) {
-            params[i][j] = 0;
-            paramSeen[i][j] = false;
-            paramNegative[i][j] = false;
-        }
-    }
+    args[0] = kArgMissing;
+    argCount = 1;
+    groups = 1;
+    groupSubs = 1;
 }
 
-void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::CsiByte(unsigned char byte) {
+    Arg& arg = CurrentArg();
+    const bool missing = (arg & kArgValue) == kArgMissing;
     if (byte >= '0' && byte <= '9') {
         if (csiIntermediate != 0) {
             csiOverflow = true;  // parameters after intermediates: malformed
             return;
         }
-        int& value = params[paramCount - 1][subCount[paramCount - 1] - 1];
-        paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] = true;
+        const Arg value = missing ? 0 : arg & kArgValue;
         if (value < kNumberLimit) {
-            value = value * 10 + (byte - '0');
+            arg = (arg & ~kArgValue) | (value * 10 + static_cast<Arg>(byte - '0'));
         }
-    } else if (byte == ';') {
-        if (paramCount == kMaxParams) {
+    } else if (byte == ';' || byte == ':') {
+        const bool sub = byte == ':';
+        if (sub ? groupSubs == kMaxSubParams : groups == kMaxParams) {
             csiOverflow = true;
         } else {
-            ++paramCount;
-        }
-    } else if (byte == ':') {
-        if (subCount[paramCount - 1] == kMaxSubParams) {
-            csiOverflow = true;
-        } else {
-            ++subCount[paramCount - 1];
+            if (sub) {
+                arg |= kArgMore;
+                ++groupSubs;
+            } else {
+                ++groups;
+                groupSubs = 1;
+            }
+            args[argCount++] = kArgMissing;
         }
     } else if (byte >= '<' && byte <= '?') {
-        const bool first = paramCount == 1 && subCount[0] == 1 && !paramSeen[0][0] && csiPrefix == 0;
-        if (first) {
+        if (argCount == 1 && missing && csiPrefix == 0) {
             csiPrefix = byte;
         } else {
             csiOverflow = true;
         }
-    } else if (byte == '-' && csiPrefix == '<' && csiIntermediate == 0 &&
-               !paramSeen[paramCount - 1][subCount[paramCount - 1] - 1] &&
-               !paramNegative[paramCount - 1][subCount[paramCount - 1] - 1]) {
+    } else if (byte == '-' && csiPrefix == '<' && csiIntermediate == 0 && missing && (arg & kArgNegative) == 0) {
         // rxvt-unicode's mouse positions left of or above its window.
-        paramNegative[paramCount - 1][subCount[paramCount - 1] - 1] = true;
-    } else if (byte == '$' && everyKey && csiPrefix == 0 && csiIntermediate == 0 &&
-               paramSeen[paramCount - 1][subCount[paramCount - 1] - 1]) {
+        arg |= kArgNegative;
+    } else if (byte == '$' && everyKey && csiPrefix == 0 && csiIntermediate == 0 && !missing) {
         // rxvt-unicode ends Shift with a key of the "~" form so.
         state = State::Ground;
-        FinishCsi(byte, out);
+        FinishCsi(byte);
     } else if (byte >= 0x20 && byte <= 0x2f) {
         csiIntermediate = byte;
     } else if (byte >= 0x40 && byte <= 0x7e) {
         state = State::Ground;
-        FinishCsi(byte, out);
+        FinishCsi(byte);
     } else if (byte == 0x1b) {
         state = State::Escape;  // the sequence broke off; a new one begins
     } else if (byte >= 0x80) {
@@ -390,14 +377,47 @@ void InputDecoder::CsiByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
     // Other control bytes inside a sequence are ignored.
 }
 
-int InputDecoder::Param(int index, int sub, int fallback) const {
-    if (index < paramCount && sub < subCount[index] && paramSeen[index][sub]) {
-        return paramNegative[index][sub] ? -params[index][sub] : params[index][sub];
+int InputDecoder::SubCount(int index) const {
+    int group = 0;
+    int count = 0;
+    for (int i = 0; i < argCount && group <= index; ++i) {
+        count += group == index ? 1 : 0;
+        group += (args[i] & kArgMore) != 0 ? 0 : 1;
     }
-    return fallback;
+    return count;
 }
 
-void InputDecoder::PasteByte(unsigned char byte, std::vector<INPUT_RECORD>& out) {
+InputDecoder::Arg InputDecoder::ArgAt(int index, int sub) const {
+    int group = 0;
+    int at = 0;
+    for (int i = 0; i < argCount; ++i) {
+        if (group == index && at == sub) {
+            return args[i];
+        }
+        if ((args[i] & kArgMore) != 0) {
+            ++at;
+        } else {
+            ++group;
+            at = 0;
+        }
+    }
+    return kArgMissing;
+}
+
+bool InputDecoder::Seen(int index, int sub) const {
+    return (ArgAt(index, sub) & kArgValue) != kArgMissing;
+}
+
+int InputDecoder::Param(int index, int sub, int fallback) const {
+    const Arg arg = ArgAt(index, sub);
+    const long value = static_cast<long>(arg & kArgValue);
+    if (value == kArgMissing) {
+        return fallback;
+    }
+    return static_cast<int>((arg & kArgNegative) != 0 ? -value : value);
+}
+
+void InputDecoder::PasteByte(unsigned char byte) {
     // Pasted text is text alone, for a game that reads it, its line breaks
     // no Enter presses; otherwise it is dropped whole. Only the end marker
     // is looked for, so a paste of any length needs no memory.
@@ -412,12 +432,12 @@ void InputDecoder::PasteByte(unsigned char byte, std::vector<INPUT_RECORD>& out)
     if (everyKey) {
         // What began like the end marker was text after all.
         for (int i = 1; i < pasteMatch; ++i) {
-            TextByte(static_cast<unsigned char>(kPasteEnd[i]), out);
+            TextByte(static_cast<unsigned char>(kPasteEnd[i]));
         }
     }
     pasteMatch = byte == 0x1b ? 1 : 0;
     if (everyKey && pasteMatch == 0) {
-        TextByte(byte, out);
+        TextByte(byte);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/terminal/input/input_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -145,31 +147,140 @@ WORD CursorOrFunctionKey(unsigned char final) {
     }
 }
 
-void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out) {
-    if (csiPrefix == '?' && final == 'c' && csiIntermediate == 0) {
-        deviceAnswered = true;  // however many attributes it lists (xterm: a dozen)
+namespace {
+
+// What a finished CSI sequence means, by its final byte and leader (as
+// tmux dispatches them): sorted by both, looked up by binary search. Any
+// other sequence, or one with intermediate bytes, is dropped; so is one
+// with too many parameters, except the device attributes, however many
+// it lists (xterm: a dozen).
+enum class CsiMeaning : std::uint8_t {
+    FunctionKey,    // cursor and function keys, Shift+Tab, rxvt-unicode's forms
+    X10Mouse,       // CSI M and three raw bytes follow
+    SgrPress,
+    SgrRelease,
+    CursorReport,   // CSI row ; column R, else F3
+    TildeKey,       // "~" keys, the paste's start, modifyOtherKeys
+    KittyKey,
+    DeviceAnswer,   // CSI ? ... c
+    KeyboardFlags,  // CSI ? flags u
+};
+
+struct CsiEntry {
+    unsigned char final;
+    unsigned char leader;
+    CsiMeaning meaning;
+};
+
+constexpr CsiEntry kCsiTable[] = {
+    {'$', 0, CsiMeaning::FunctionKey},
+    {'@', 0, CsiMeaning::FunctionKey},
+    {'A', 0, CsiMeaning::FunctionKey},
+    {'B', 0, CsiMeaning::FunctionKey},
+    {'C', 0, CsiMeaning::FunctionKey},
+    {'D', 0, CsiMeaning::FunctionKey},
+    {'F', 0, CsiMeaning::FunctionKey},
+    {'H', 0, CsiMeaning::FunctionKey},
+    {'M', 0, CsiMeaning::X10Mouse},
+    {'M', '<', CsiMeaning::SgrPress},
+    {'P', 0, CsiMeaning::FunctionKey},
+    {'Q', 0, CsiMeaning::FunctionKey},
+    {'R', 0, CsiMeaning::CursorReport},
+    {'S', 0, CsiMeaning::FunctionKey},
+    {'Z', 0, CsiMeaning::FunctionKey},
+    {'^', 0, CsiMeaning::FunctionKey},
+    {'a', 0, CsiMeaning::FunctionKey},
+    {'b', 0, CsiMeaning::FunctionKey},
+    {'c', 0, CsiMeaning::FunctionKey},
+    {'c', '?', CsiMeaning::DeviceAnswer},
+    {'d', 0, CsiMeaning::FunctionKey},
+    {'m', '<', CsiMeaning::SgrRelease},
+    {'u', 0, CsiMeaning::KittyKey},
+    {'u', '?', CsiMeaning::KeyboardFlags},
+    {'~', 0, CsiMeaning::TildeKey},
+};
+
+constexpr bool Before(const CsiEntry& entry, unsigned char final, unsigned char leader) {
+    return entry.final < final || (entry.final == final && entry.leader < leader);
+}
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(kCsiTable); ++i) {
+        if (!Before(kCsiTable[i - 1], kCsiTable[i].final, kCsiTable[i].leader)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(Sorted(), "kCsiTable is sorted by final byte, then leader, each pair once");
+
+const CsiEntry* FindCsi(unsigned char final, unsigned char leader) {
+    const CsiEntry* end = std::end(kCsiTable);
+    const CsiEntry* found = std::lower_bound(std::begin(kCsiTable), end, final,
+                                             [leader](const CsiEntry& entry, unsigned char wanted) {
+                                                 return Before(entry, wanted, leader);
+                                             });
+    return found != end && found->final == final && found->leader == leader ? found : nullptr;
+}
+
+}  // namespace
+
+void InputDecoder::FinishCsi(unsigned char final) {
+    const CsiEntry* entry = csiIntermediate == 0 ? FindCsi(final, csiPrefix) : nullptr;
+    if (entry == nullptr || (csiOverflow && entry->meaning != CsiMeaning::DeviceAnswer)) {
         return;
     }
-    if (csiOverflow || csiIntermediate != 0) {
-        return;
+    switch (entry->meaning) {
+    case CsiMeaning::DeviceAnswer:
+        if (events.deviceAnswer != nullptr) {
+            events.deviceAnswer(events.context);
+        }
+        break;
+    case CsiMeaning::SgrPress:
+    case CsiMeaning::SgrRelease:
+        FinishSgrMouse(entry->meaning == CsiMeaning::SgrRelease);
+        break;
+    case CsiMeaning::KeyboardFlags:
+        if (events.keyboardFlags != nullptr) {
+            events.keyboardFlags(events.context, Param(0, 0, 0));
+        }
+        break;
+    case CsiMeaning::CursorReport:
+        if (Groups() == 2 && SubCount(1) == 1) {
+            if (events.cursorRow != nullptr) {
+                events.cursorRow(events.context, std::max(Param(0, 0, 1) - 1, 0));
+            }
+        } else if (everyKey) {
+            FinishFunctionKey(final);
+        }
+        break;
+    case CsiMeaning::KittyKey:
+        FinishKittyKey();
+        break;
+    case CsiMeaning::X10Mouse:
+        if (Groups() == 1 && !Seen(0, 0)) {
+            state = State::X10Mouse;
+            x10Count = 0;
+        }
+        break;
+    case CsiMeaning::TildeKey:
+        FinishTildeKey(final);
+        break;
+    case CsiMeaning::FunctionKey:
+        // Cursor and function keys only for a game that reads every key.
+        if (everyKey) {
+            FinishFunctionKey(final);
+        }
+        break;
     }
-    if (csiPrefix == '<' && (final == 'M' || final == 'm')) {
-        FinishSgrMouse(final == 'm', out);
-    } else if (csiPrefix == '?' && final == 'u') {
-        kittyAnswered = true;
-    } else if (csiPrefix != 0) {
-        return;
-    } else if (final == 'R' && paramCount == 2 && subCount[1] == 1) {
-        reportedRow = std::max(Param(0, 0, 1) - 1, 0);
-    } else if (final == 'u') {
-        FinishKittyKey(out);
-    } else if (final == 'M' && paramCount == 1 && !paramSeen[0][0]) {
-        state = State::X10Mouse;
-        x10Count = 0;
-    } else if (final == '~' && Param(0, 0, 0) == 200) {
+}
+
+void InputDecoder::FinishTildeKey(unsigned char final) {
+    const int number = Param(0, 0, 0);
+    if (number == 200) {
         state = State::Paste;
         pasteMatch = 0;
-    } else if (final == '~' && Param(0, 0, 0) == 27) {
+    } else if (number == 27) {
         // xterm's modifyOtherKeys form: CSI 27 ; modifiers ; key ~
         const int modifiers = std::max(Param(1, 0, 1) - 1, 0);
         KeyCode key{};
@@ -178,19 +289,17 @@ void InputDecoder::FinishCsi(unsigned char final, std::vector<INPUT_RECORD>& out
             LegacyPress(key.virtualKey, KittyControlState(modifiers) | key.extraState);
         }
     } else if (everyKey) {
-        FinishFunctionKey(final, out);
+        FinishFunctionKey(final);
     }
-    // Otherwise cursor keys, function keys and every other answer are
-    // dropped.
 }
 
-bool InputDecoder::FinishFunctionKey(unsigned char final, std::vector<INPUT_RECORD>& out) {
+bool InputDecoder::FinishFunctionKey(unsigned char final) {
     DWORD extra = 0;
     WORD virtualKey = CursorOrFunctionKey(final);
     if (final == 'Z') {
         virtualKey = VK_TAB;  // Shift+Tab
         extra = SHIFT_PRESSED;
-    } else if (final >= 'a' && final <= 'd' && paramCount == 1 && !paramSeen[0][0]) {
+    } else if (final >= 'a' && final <= 'd' && Groups() == 1 && !Seen(0, 0)) {
         // rxvt-unicode's Shift with an arrow.
         virtualKey = CursorOrFunctionKey(static_cast<unsigned char>(final - 'a' + 'A'));
         extra = SHIFT_PRESSED;
@@ -204,23 +313,23 @@ bool InputDecoder::FinishFunctionKey(unsigned char final, std::vector<INPUT_RECO
         return false;
     }
     const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
-    ReportKey(virtualKey, Param(1, 1, 1) != kKittyRelease, KittyControlState(modifiers) | extra, out);
+    ReportKey(virtualKey, Param(1, 1, 1) != kKittyRelease, KittyControlState(modifiers) | extra);
     return true;
 }
 
-void InputDecoder::ReportKey(WORD virtualKey, bool down, DWORD controlKeyState, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::ReportKey(WORD virtualKey, bool down, DWORD controlKeyState) {
     if (exactKeys) {
-        out.push_back(KeyRecord(virtualKey, down, controlKeyState));
+        Emit(KeyRecord(virtualKey, down, controlKeyState));
     } else if (down) {
         LegacyPress(virtualKey, controlKeyState);
     }
 }
 
-void InputDecoder::FinishSgrMouse(bool release, std::vector<INPUT_RECORD>& out) {
-    Mouse(Param(0, 0, 0), Param(1, 0, 1), Param(2, 0, 1), release, out);
+void InputDecoder::FinishSgrMouse(bool release) {
+    Mouse(Param(0, 0, 0), Param(1, 0, 1), Param(2, 0, 1), release);
 }
 
-void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INPUT_RECORD>& out) {
+void InputDecoder::Mouse(int button, int x, int y, bool release) {
     if (button < 0 || (button & 128) != 0) {
         return;  // buttons 8 to 11: nothing the console knows
     }
@@ -261,14 +370,14 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         lastX = column;
         lastY = row;
         positionKnown = true;
-        out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+        Emit(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         return;
     }
     if (onGrid && (!positionKnown || column != lastX || row != lastY)) {
         // A console reports the pointer arriving at a cell before anything
         // happens there; a terminal may report the press alone.
         if (!(wheel && release)) {
-            out.push_back(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
+            Emit(MouseRecord(column, row, buttons, control, MOUSE_MOVED));
         }
     }
     if (onGrid && !(wheel && release)) {
@@ -284,7 +393,7 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
         const bool horizontal = base >= 2;
         const bool positive = horizontal ? base == 3 : base == 0;
         const DWORD delta = static_cast<WORD>(positive ? WHEEL_DELTA : -WHEEL_DELTA);
-        out.push_back(MouseRecord(column, row, buttons | (delta << 16), control,
+        Emit(MouseRecord(column, row, buttons | (delta << 16), control,
                                   horizontal ? MOUSE_HWHEELED : MOUSE_WHEELED));
         return;
     }
@@ -295,10 +404,10 @@ void InputDecoder::Mouse(int button, int x, int y, bool release, std::vector<INP
     } else {
         buttons |= kButtonBits[base];
     }
-    out.push_back(MouseRecord(column, row, buttons, control, 0));
+    Emit(MouseRecord(column, row, buttons, control, 0));
 }
 
-void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
+void InputDecoder::FinishKittyKey() {
     const int code = Param(0, 0, 0);
     const int modifiers = std::max(Param(1, 0, 1) - 1, 0) & ~kKittyLocks;
     const int event = Param(1, 1, 1);
@@ -306,23 +415,23 @@ void InputDecoder::FinishKittyKey(std::vector<INPUT_RECORD>& out) {
     if (down && (modifiers & kKittyCtrl) != 0 && (modifiers & (kKittyAlt | kKittyOtherModifiers)) == 0) {
         // These keys would have been signals without the protocol.
         if (code == 'c') {
-            ++interruptRequests;
+            RequestSignal(InputSignal::Interrupt);
         } else if (code == '\\') {
-            ++quitRequests;
+            RequestSignal(InputSignal::Quit);
         } else if (code == 'z') {
-            ++suspendRequests;
+            RequestSignal(InputSignal::Suspend);
         }
     }
     KeyCode key{};
     const bool known = FindKeyCode(code, everyKey, key);
     if (known) {
-        ReportKey(key.virtualKey, down, KittyControlState(modifiers) | key.extraState, out);
+        ReportKey(key.virtualKey, down, KittyControlState(modifiers) | key.extraState);
     }
     if (everyKey && down) {
         // The text it types, as code points, when asked for with the key.
-        for (int sub = 0; paramCount > 2 && sub < subCount[2]; ++sub) {
-            if (paramSeen[2][sub]) {
-                Text(static_cast<std::uint32_t>(params[2][sub]), out);
+        for (int sub = 0; Groups() > 2 && sub < SubCount(2); ++sub) {
+            if (Seen(2, sub)) {
+                Text(static_cast<std::uint32_t>(Param(2, sub, 0)));
             }
         }
     }

@@ -110,15 +110,15 @@ std::int64_t LegacyKeys::ReadWindow(std::int64_t atNs) const {
     return 0;
 }
 
-void LegacyKeys::Release(Key& key, std::vector<INPUT_RECORD>& out) {
+void LegacyKeys::Release(Key& key, const RecordSink& out) {
     if (key.down) {
-        out.push_back(KeyRecord(key.virtualKey, false, key.downControl));
+        out.Put(KeyRecord(key.virtualKey, false, key.downControl));
         key.down = false;
         key.releasedNow = true;
     }
 }
 
-void LegacyKeys::TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out) {
+void LegacyKeys::TakeQuiet(Key& key, const RecordSink& out) {
     const std::int64_t last = key.pending ? std::max(key.lastByteNs, key.pendingNs) : key.lastByteNs;
     key.pending = false;
     std::int64_t gap = key.awaitingTail ? kTailWaitNs : key.groupBytes >= 2 ? kPairRepeatGapNs : kKeyRepeatGapNs;
@@ -189,7 +189,7 @@ void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs
     key.lateRepeats = false;
 }
 
-void LegacyKeys::Judge(Key& key, std::vector<INPUT_RECORD>& out) {
+void LegacyKeys::Judge(Key& key, const RecordSink& out) {
     if (key.judgedBytes > 0) {
         // Bytes that joined the group in a later read.
         if (!key.held) {
@@ -343,7 +343,7 @@ bool LegacyKeys::IsRepeat(const Key& key, bool pressedBefore) const {
            (key.undecided > 0 && soonest < kKeyRepeatGapNs / 2);
 }
 
-void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
+void LegacyKeys::EndPoll(const RecordSink& out) {
     // The key-ups first, then the modifier keys, then the key-downs.
     for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
         Key& key = keys[i];
@@ -373,11 +373,11 @@ void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
             --key.pressesDue;
             key.down = true;
             key.downControl = key.dueControl;
-            out.push_back(KeyRecord(key.virtualKey, true, key.downControl));
+            out.Put(KeyRecord(key.virtualKey, true, key.downControl));
         } else if (key.resume && !key.down && !key.releasedNow) {
             key.down = true;
             key.downControl = key.groupControl;
-            out.push_back(HeldKeyRecord(key.virtualKey, key.downControl));
+            out.Put(HeldKeyRecord(key.virtualKey, key.downControl));
         }
         key.resume = key.resume && !key.down;
         if (!Busy(key)) {
@@ -386,13 +386,13 @@ void LegacyKeys::EndPoll(std::vector<INPUT_RECORD>& out) {
     }
 }
 
-void LegacyKeys::MoveModifiers(DWORD wanted, std::vector<INPUT_RECORD>& out) {
+void LegacyKeys::MoveModifiers(DWORD wanted, const RecordSink& out) {
     for (bool down : {false, true}) {
         for (const Modifier& modifier : kModifiers) {
             const bool want = (wanted & modifier.state) != 0;
             const bool have = (modifiersDown & modifier.state) != 0;
             if (want == down && want != have) {
-                out.push_back(KeyRecord(modifier.virtualKey, down, down ? wanted : 0));
+                out.Put(KeyRecord(modifier.virtualKey, down, down ? wanted : 0));
                 modifiersDown = down ? modifiersDown | modifier.state : modifiersDown & ~modifier.state;
             }
         }

@@ -37,7 +37,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/key_names.h"
 
 // A byte of the key this soon after its last one is the key still held:
@@ -72,6 +72,18 @@ constexpr std::int64_t kTailWaitNs = 700'000'000;
 // for two presses), narrower makes fewer taps wait.
 constexpr std::int64_t kRepeatJitterNs = 12'000'000;
 
+// Where records go as they are made: a plain function and the pointer
+// handed back to it (null: dropped).
+struct RecordSink {
+    void* context;
+    void (*record)(void* context, const INPUT_RECORD& record);
+    void Put(const INPUT_RECORD& made) const {
+        if (record != nullptr) {
+            record(context, made);
+        }
+    }
+};
+
 // The console's record of a key going down or up.
 INPUT_RECORD KeyRecord(WORD virtualKey, bool down, DWORD controlKeyState);
 // A key found held down all along: down again with no new press.
@@ -90,7 +102,7 @@ public:
     // repeats have stopped, then the key-downs due.
     void BeginPoll(std::int64_t nowNs);
     void Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs);
-    void EndPoll(std::vector<INPUT_RECORD>& out);
+    void EndPoll(const RecordSink& out);
     // Before EndPoll: a byte that may be a press of `virtualKey` came at
     // `atNs`, and the caller cannot tell yet (a lone Escape or the start
     // of a sequence?): in this poll the key is not taken as quiet.
@@ -151,10 +163,10 @@ private:
         int runRepeats;
         std::int64_t runLastNs;
     };
-    void Judge(Key& key, std::vector<INPUT_RECORD>& out);
+    void Judge(Key& key, const RecordSink& out);
     bool IsRepeat(const Key& key, bool pressedBefore) const;
-    void TakeQuiet(Key& key, std::vector<INPUT_RECORD>& out);
-    void Release(Key& key, std::vector<INPUT_RECORD>& out);
+    void TakeQuiet(Key& key, const RecordSink& out);
+    void Release(Key& key, const RecordSink& out);
     std::int64_t ReadWindow(std::int64_t atNs) const;
     void Due(Key& key, int presses, DWORD controlKeyState);
     // Whether a lone byte `since` after the press before it could be that
@@ -168,7 +180,7 @@ private:
     void Activate(int index) { active[index / 64] |= std::uint64_t{1} << (index % 64); }
     // The modifier keys down, as control key state bits, and the records
     // that make them `wanted`.
-    void MoveModifiers(DWORD wanted, std::vector<INPUT_RECORD>& out);
+    void MoveModifiers(DWORD wanted, const RecordSink& out);
 
     // By kKeyNames' index.
     Key keys[kKeyCount];

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct Pen {
     // Unknown: anything may be set; Default: just after SGR 0, the

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 struct CellEncoding {
     enum class Set { Utf8, Latin1, Latin9, Ascii };

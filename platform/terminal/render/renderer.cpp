@@ -60,7 +60,7 @@ Renderer::Renderer()
       shownHeight(0),
       visibleColumns(0),
       visibleRows(0),
-      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}, G0Set::Unknown, 0},
+      screen{{}, -1, -1, Pen{Pen::State::Unknown, 0}, G0Set::Unknown, 0, 0, 0},
       utf8Forms(Utf8Forms()) {}
 
 void Renderer::Resize(int newColumns, int newRows) {
@@ -83,17 +83,17 @@ void Renderer::SetEncoding(const CellEncoding& newEncoding) {
     repaint = true;
 }
 
-Renderer::Shown Renderer::Show(const CHAR_INFO& cell) const {
+Renderer::CellWord Renderer::Show(const CHAR_INFO& cell) const {
     WORD attributes = static_cast<WORD>(cell.Attributes & kShownAttributeBits);
     const std::uint32_t glyph = glyphs.Glyph(cell.Char.UnicodeChar);
     const std::uint32_t character = encoding.set == CellEncoding::Set::Utf8 || glyph < 0x80
                                         ? glyph
                                         : TerminalCharacter(glyph, attributes, encoding);
-    const Shown shown = MakeShown(character, attributes);
+    const CellWord shown = MakeCellWord(character, attributes);
     return Erasable(shown) ? shown & ~kForegroundBits : shown;
 }
 
-int Renderer::TakeRow(const CHAR_INFO* cells, Shown* target, const Shown* shown, int count, int& filled) const {
+int Renderer::TakeRow(const CHAR_INFO* cells, CellWord* target, const CellWord* shown, int count, int& filled) const {
     // Printable ASCII is itself in every encoding: the cell's word less
     // its hidden bits. Anything else goes through the glyph table after.
     bool others = false;
@@ -122,7 +122,9 @@ void Renderer::EndInAscii(Screen& target, std::string& out) const {
 }
 
 void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string& out) {
+    choice = FrameChoice{};
     if (repaint || width != shownWidth || height != shownHeight) {
+        choice.repaint = true;
         Repaint(cells, width, height, out);
         return;
     }
@@ -153,15 +155,17 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
     out += kBeginUpdate;
     const std::size_t body = out.size();
     screen.steps = 0;
+    screen.erases = 0;
+    screen.erasesBelow = 0;
     blankTail = static_cast<int>(wanted.size());
     if (clearable) {
         std::fill(blankCounts.begin(), blankCounts.end(), 0);
-        for (const Shown cell : wanted) {
+        for (const CellWord cell : wanted) {
             if (Erasable(cell)) {
                 ++blankCounts[AttributesOf(cell) & 0xFF];
             }
         }
-        const Shown last = wanted.back();
+        const CellWord last = wanted.back();
         if (Erasable(last)) {
             while (blankTail > 0 && wanted[static_cast<std::size_t>(blankTail) - 1] == last) {
                 --blankTail;
@@ -180,6 +184,8 @@ void Renderer::Render(const CHAR_INFO* cells, int width, int height, std::string
     if (clearable) {
         TryClear(start, changedCells, body, out);
     }
+    choice.erases = screen.erases;
+    choice.erasesBelow = screen.erasesBelow;
     EndInAscii(screen, out);
     Rest(out);
     // Moves, colour changes and cells written again as they are show
@@ -225,7 +231,7 @@ void Renderer::Repaint(const CHAR_INFO* cells, int width, int height, std::strin
     visibleRows = small && rows <= shownHeight ? rows - 1 : std::min(shownHeight, rows);
     visibleRows = std::max(visibleRows, 0);
     screen.cells.assign(static_cast<std::size_t>(shownWidth) * shownHeight, kDefaultBlank);
-    wanted.assign(screen.cells.size(), MakeShown(' ', 0));
+    wanted.assign(screen.cells.size(), MakeCellWord(' ', 0));
     trial.cells.assign(screen.cells.size(), kDefaultBlank);
     trialOut.reserve(4096);
     wantedHashes.assign(static_cast<std::size_t>(shownHeight), 0);
@@ -270,6 +276,6 @@ void Renderer::DrawNotice(int height, std::string& out) {
     const int row = rows > height ? height : rows - 1;
     const int length = std::min(static_cast<int>(text.size()), columns);
     for (int column = 0; column < length; ++column) {
-        Put(screen, MakeShown(static_cast<unsigned char>(text[column]), kNoticeAttributes), column, row, out);
+        Put(screen, MakeCellWord(static_cast<unsigned char>(text[column]), kNoticeAttributes), column, row, out);
     }
 }

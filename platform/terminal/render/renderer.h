@@ -12,11 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/render/attribute_codes.h"
 #include "platform/terminal/render/cell_encoding.h"
 #include "platform/terminal/render/cursor_moves.h"
 #include "platform/terminal/render/glyph_table.h"
+
+// What a frame's bytes chose to do, besides writing cells: the whole
+// screen painted anew, a band of rows scrolled (by `scrollShift` rows, 0
+// for none), the screen cleared to one blank, runs of blanks erased on a
+// line, the screen erased from a cell to its end.
+struct FrameChoice {
+    bool repaint = false;
+    int scrollShift = 0;
+    bool clear = false;
+    int erases = 0;
+    int erasesBelow = 0;
+};
 
 class Renderer {
 public:
@@ -51,6 +63,9 @@ public:
     // below it pulls it up to the last row, as it does the other cursor.
     void SetRestingRow(int row) { restingRow = row; }
 
+    // What the latest Render chose (nothing, when it appended nothing).
+    const FrameChoice& LastChoice() const { return choice; }
+
     int Columns() const { return columns; }
     int Rows() const { return rows; }
 
@@ -60,24 +75,24 @@ private:
     // TerminalCharacter) in the low half, the attribute bits that change
     // its look in the high half, or all ones there for the terminal's own
     // colours, which no picture cell has.
-    using Shown = std::uint32_t;
-    static std::uint32_t CodeOf(Shown cell) { return cell & 0xFFFF; }
-    static WORD AttributesOf(Shown cell) { return static_cast<WORD>(cell >> 16); }
-    static Shown MakeShown(std::uint32_t code, WORD attributes) {
+    using CellWord = std::uint32_t;
+    static std::uint32_t CodeOf(CellWord cell) { return cell & 0xFFFF; }
+    static WORD AttributesOf(CellWord cell) { return static_cast<WORD>(cell >> 16); }
+    static CellWord MakeCellWord(std::uint32_t code, WORD attributes) {
         return code | static_cast<std::uint32_t>(attributes) << 16;
     }
     // Reverse video and underline, which erasing does not leave.
     static constexpr WORD kLookBits = COMMON_LVB_REVERSE_VIDEO | COMMON_LVB_UNDERSCORE;
     // A blank in the terminal's own colours, as erasing leaves it: every
     // picture cell differs from it, so it is drawn over.
-    static constexpr Shown kDefaultBlank = 0xFFFF0000u | ' ';
+    static constexpr CellWord kDefaultBlank = 0xFFFF0000u | ' ';
     // Whether a cell is a blank that erasing can leave. Its foreground
     // does not show, so it is kept as 0 (see Show and TakeRow) and written
     // in whatever foreground the pen has.
-    static bool Erasable(Shown cell) { return (cell & (std::uint32_t{kLookBits} << 16 | 0xFFFF)) == ' '; }
+    static bool Erasable(CellWord cell) { return (cell & (std::uint32_t{kLookBits} << 16 | 0xFFFF)) == ' '; }
     // The attributes that `cell` is written in after `pen`: for a blank,
     // the pen's foreground, or when it has none the console's usual grey.
-    static WORD LookAfter(const Pen& pen, Shown cell) {
+    static WORD LookAfter(const Pen& pen, CellWord cell) {
         if (!Erasable(cell)) {
             return AttributesOf(cell);
         }
@@ -87,7 +102,7 @@ private:
     // What the terminal shows of the grid, where its cursor is (-1 when not
     // known), its current colours and, for line drawing, the set in G0.
     struct Screen {
-        std::vector<Shown> cells;
+        std::vector<CellWord> cells;
         int cursorColumn;
         int cursorRow;
         Pen pen;
@@ -95,6 +110,9 @@ private:
         // The frame's steps that change what the screen shows: cells
         // written that showed something else, erases, a clear, a scroll.
         int steps;
+        // Of those, the erases of a run and those to the screen's end.
+        int erases;
+        int erasesBelow;
         // Where the cursor and the colours were before a frame.
         struct Start {
             int cursorColumn;
@@ -104,11 +122,11 @@ private:
         };
     };
 
-    Shown Show(const CHAR_INFO& cell) const;
+    CellWord Show(const CHAR_INFO& cell) const;
     // Turns `count` cells of the picture into what the terminal is to show
     // at `wanted` (a blank without its foreground); returns how many differ
     // from `shown`, and in `filled` how many are not blank.
-    int TakeRow(const CHAR_INFO* cells, Shown* wanted, const Shown* shown, int count, int& filled) const;
+    int TakeRow(const CHAR_INFO* cells, CellWord* wanted, const CellWord* shown, int count, int& filled) const;
     // Frames leave G0 as ASCII: for what is written between them, and for
     // the shell after the program.
     void EndInAscii(Screen& screen, std::string& out) const;
@@ -154,18 +172,18 @@ private:
     bool ScrollCouldPay();
     // The rows that change no longer have the hash known for the screen.
     void ForgetChangedHashes();
-    std::uint64_t RowHash(const std::vector<Shown>& cells, int row) const;
-    void Write(Screen& screen, Shown cell, int column, int row, std::string& out) const;
+    std::uint64_t RowHash(const std::vector<CellWord>& cells, int row) const;
+    void Write(Screen& screen, CellWord cell, int column, int row, std::string& out) const;
     // The attributes Write puts a cell in after `pen`: where the colours
     // change anyway, a blank takes the foreground of a cell that is not
     // blank and is written right after it (`nextChanges`), which then
     // needs none.
-    static WORD WrittenLook(const Pen& pen, Shown cell, Shown next, bool nextChanges);
+    static WORD WrittenLook(const Pen& pen, CellWord cell, CellWord next, bool nextChanges);
     // Writes, from the cursor at the changed cell (column, row), the cells
     // up to the next one that is unchanged or blank, under UTF-8; returns
     // the column after them.
     int WriteRun(Screen& screen, int column, int row, std::string& out) const;
-    void Put(Screen& screen, Shown cell, int column, int row, std::string& out) const;
+    void Put(Screen& screen, CellWord cell, int column, int row, std::string& out) const;
     // The one-line request for a larger terminal, below the grid or on
     // the last row.
     void DrawNotice(int height, std::string& out);
@@ -173,6 +191,7 @@ private:
     int columns;
     int rows;
     bool repaint;
+    FrameChoice choice;
     bool erasesInBackground;
     int restingRow;
     // Whether the grid is the whole terminal, so that erasing the display
@@ -190,7 +209,7 @@ private:
     int visibleRows;
     Screen screen;
     // The picture being drawn, as the terminal is to show it.
-    std::vector<Shown> wanted;
+    std::vector<CellWord> wanted;
     // For trying a scroll: the screen it would leave and its bytes, and of
     // each row a hash of the picture and of the screen, the cells that
     // differ and those that are not blank; the first cell of each row of
@@ -203,7 +222,7 @@ private:
     std::vector<unsigned char> shownHashKnown;
     std::vector<int> rowChanges;
     std::vector<int> rowFilled;
-    std::vector<Shown> rowStarts;
+    std::vector<CellWord> rowStarts;
     GlyphTable glyphs;
     // Of each code unit, its UTF-8 bytes and their number (see Utf8Forms).
     const std::uint32_t* utf8Forms;

@@ -28,8 +28,8 @@ void Renderer::DrawChanges(Screen& target, const std::vector<int>* changes, std:
             continue;
         }
         const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
-        const Shown* want = wanted.data() + rowStart;
-        const Shown* have = target.cells.data() + rowStart;
+        const CellWord* want = wanted.data() + rowStart;
+        const CellWord* have = target.cells.data() + rowStart;
         int column = 0;
         for (;;) {
             while (column < visibleColumns && have[column] == want[column]) {
@@ -62,8 +62,8 @@ void Renderer::DrawChanges(Screen& target, const std::vector<int>* changes, std:
 
 int Renderer::WriteRun(Screen& target, int column, int row, std::string& out) const {
     const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
-    const Shown* want = wanted.data() + rowStart;
-    Shown* have = target.cells.data() + rowStart;
+    const CellWord* want = wanted.data() + rowStart;
+    CellWord* have = target.cells.data() + rowStart;
     // Room for every cell to the row's end at three bytes and one colour
     // change; more is made at a second change.
     const std::size_t at = out.size();
@@ -75,7 +75,7 @@ int Renderer::WriteRun(Screen& target, int column, int row, std::string& out) co
     const int stop = cell_words::FirstSameOrBlank(want, have, column + 1, visibleColumns);
     int i = column;
     while (i < stop) {
-        const Shown cell = want[i];
+        const CellWord cell = want[i];
         const std::uint32_t attributes = cell >> 16;
         if (attributes != pen) {
             const std::size_t needed = kCodeRoom + 3 * static_cast<std::size_t>(stop - i) + kStoreRoom;
@@ -103,7 +103,7 @@ int Renderer::WriteRun(Screen& target, int column, int row, std::string& out) co
         }
     }
     out.resize(static_cast<std::size_t>(next - out.data()));
-    std::memcpy(have + column, want + column, static_cast<std::size_t>(i - column) * sizeof(Shown));
+    std::memcpy(have + column, want + column, static_cast<std::size_t>(i - column) * sizeof(CellWord));
     target.steps += i - column;
     // Autowrap is off, so the last column keeps the cursor where it is;
     // terminals disagree about that, so it counts as not known.
@@ -114,7 +114,7 @@ int Renderer::WriteRun(Screen& target, int column, int row, std::string& out) co
 
 Renderer::Approach Renderer::PlanApproach(int fromColumn, int fromRow, const Pen& pen, int column, int row) const {
     const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
-    const Shown* want = wanted.data() + rowStart;
+    const CellWord* want = wanted.data() + rowStart;
     char codes[24];
     Approach best{PlanCursorMove(fromColumn, fromRow, column, row), column, 0};
     best.bytes = best.move.bytes + AttributeCodes(pen, LookAfter(pen, want[column]), codes);
@@ -146,7 +146,7 @@ Renderer::Approach Renderer::PlanApproach(int fromColumn, int fromRow, const Pen
     return best;
 }
 
-WORD Renderer::WrittenLook(const Pen& pen, Shown cell, Shown next, bool nextChanges) {
+WORD Renderer::WrittenLook(const Pen& pen, CellWord cell, CellWord next, bool nextChanges) {
     WORD look = LookAfter(pen, cell);
     const bool change = pen.state != Pen::State::Set || look != pen.attributes;
     if (change && Erasable(cell) && nextChanges && !Erasable(next)) {
@@ -166,7 +166,7 @@ void Renderer::Reach(Screen& target, int column, int row, std::string& out) cons
     }
 }
 
-void Renderer::Write(Screen& target, Shown cell, int column, int row, std::string& out) const {
+void Renderer::Write(Screen& target, CellWord cell, int column, int row, std::string& out) const {
     WORD attributes = LookAfter(target.pen, cell);
     if (column + 1 < visibleColumns && row < visibleRows) {
         const std::size_t next = static_cast<std::size_t>(row) * shownWidth + column + 1;
@@ -185,7 +185,7 @@ void Renderer::Write(Screen& target, Shown cell, int column, int row, std::strin
         AppendCharacter(CodeOf(cell), encoding, out);
     }
     if (row < shownHeight && column < shownWidth) {
-        Shown& shown = target.cells[static_cast<std::size_t>(row) * shownWidth + column];
+        CellWord& shown = target.cells[static_cast<std::size_t>(row) * shownWidth + column];
         target.steps += shown != cell ? 1 : 0;
         shown = cell;
     }
@@ -194,7 +194,7 @@ void Renderer::Write(Screen& target, Shown cell, int column, int row, std::strin
     target.cursorRow = row;
 }
 
-void Renderer::Put(Screen& target, Shown cell, int column, int row, std::string& out) const {
+void Renderer::Put(Screen& target, CellWord cell, int column, int row, std::string& out) const {
     if (column != target.cursorColumn || row != target.cursorRow) {
         AppendCursorMove(PlanCursorMove(target.cursorColumn, target.cursorRow, column, row), out);
     }

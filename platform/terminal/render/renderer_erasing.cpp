@@ -21,7 +21,7 @@ int Renderer::NextChange(const Screen& target, int index) const {
 
 int Renderer::Erase(Screen& target, int column, int row, std::string& out) const {
     const std::size_t rowStart = static_cast<std::size_t>(row) * shownWidth;
-    const Shown blank = wanted[rowStart + column];
+    const CellWord blank = wanted[rowStart + column];
     // For a blank the foreground does not show. Without bce (GNU screen
     // by default) erased cells would show the terminal's own background,
     // so there nothing is erased.
@@ -71,6 +71,7 @@ int Renderer::Erase(Screen& target, int column, int row, std::string& out) const
     std::fill(target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + column),
               target.cells.begin() + static_cast<std::ptrdiff_t>(rowStart + end + 1), blank);
     ++target.steps;
+    ++target.erases;
     return end;
 }
 
@@ -93,13 +94,14 @@ bool Renderer::EraseBelow(Screen& target, int column, int row, std::string& out)
     if (changedRows < 2) {
         return false;
     }
-    const Shown blank = wanted[static_cast<std::size_t>(start)];
+    const CellWord blank = wanted[static_cast<std::size_t>(start)];
     const WORD look = LookAfter(target.pen, blank);
     AppendAttributeCodes(target.pen, look, out);
     target.pen = Pen::Of(look);
     out += "\x1b[J";
     std::fill(target.cells.begin() + start, target.cells.end(), blank);
     ++target.steps;
+    ++target.erasesBelow;
     return true;
 }
 
@@ -112,12 +114,14 @@ void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_
     if (others >= changedCells || static_cast<std::size_t>(others) + 4 >= drawn) {
         return;
     }
-    const Shown blank = MakeShown(' ', static_cast<WORD>(most));
+    const CellWord blank = MakeCellWord(' ', static_cast<WORD>(most));
     trial.cells.assign(screen.cells.size(), blank);
     trial.cursorColumn = start.cursorColumn;
     trial.cursorRow = start.cursorRow;
     trial.g0 = start.g0;
     trial.steps = 1;  // the clear
+    trial.erases = 0;
+    trial.erasesBelow = 0;
     trialOut.clear();
     // ED leaves the cursor where it is.
     const WORD look = LookAfter(start.pen, blank);
@@ -129,5 +133,6 @@ void Renderer::TryClear(const Screen::Start& start, int changedCells, std::size_
         out.resize(body);
         out += trialOut;
         std::swap(screen, trial);
+        choice.clear = true;
     }
 }

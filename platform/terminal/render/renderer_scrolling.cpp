@@ -11,9 +11,9 @@
 #include "platform/terminal/render/cell_words.h"
 #include "platform/terminal/render/scroll_finder.h"
 
-std::uint64_t Renderer::RowHash(const std::vector<Shown>& cells, int row) const {
+std::uint64_t Renderer::RowHash(const std::vector<CellWord>& cells, int row) const {
     // Two cells a step, mixed so that cells in other columns count apart.
-    const Shown* cell = cells.data() + static_cast<std::size_t>(row) * shownWidth;
+    const CellWord* cell = cells.data() + static_cast<std::size_t>(row) * shownWidth;
     std::uint64_t value = 0;
     int column = 0;
     for (; column + 1 < shownWidth; column += 2) {
@@ -48,11 +48,11 @@ bool Renderer::ScrollCouldPay() {
         if (rowChanges[static_cast<std::size_t>(row)] == 0) {
             continue;
         }
-        const Shown* want = wanted.data() + row * width;
+        const CellWord* want = wanted.data() + row * width;
         for (int other = cell_words::Find(rowStarts.data(), want[0], 0, shownHeight); other < shownHeight;
              other = cell_words::Find(rowStarts.data(), want[0], other + 1, shownHeight)) {
-            const Shown* have = screen.cells.data() + other * width;
-            if (other != row && std::memcmp(have, want, width * sizeof(Shown)) == 0) {
+            const CellWord* have = screen.cells.data() + other * width;
+            if (other != row && std::memcmp(have, want, width * sizeof(CellWord)) == 0) {
                 return true;
             }
         }
@@ -92,6 +92,8 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
     trial.pen = screen.pen;
     trial.g0 = screen.g0;
     trial.steps = screen.steps;
+    trial.erases = screen.erases;
+    trial.erasesBelow = screen.erasesBelow;
     trialOut.clear();
     Scroll(trial, scroll.top, scroll.bottom, scroll.shift, trialOut);
     DrawChanges(trial, nullptr, trialOut);
@@ -102,6 +104,7 @@ void Renderer::TryScroll(std::size_t body, std::string& out) {
         out.resize(body);
         out += trialOut;
         std::swap(screen, trial);
+        choice.scrollShift = scroll.shift;
     }
 }
 
@@ -134,7 +137,7 @@ void Renderer::Scroll(Screen& target, int top, int bottom, int shift, std::strin
         target.cursorRow = 0;
     }
     const std::size_t width = static_cast<std::size_t>(shownWidth);
-    Shown* band = target.cells.data() + static_cast<std::size_t>(top) * width;
+    CellWord* band = target.cells.data() + static_cast<std::size_t>(top) * width;
     const std::size_t kept = static_cast<std::size_t>(bottom - top + 1 - distance) * width;
     const std::size_t cleared = static_cast<std::size_t>(distance) * width;
     if (shift > 0) {

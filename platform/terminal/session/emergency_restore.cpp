@@ -54,7 +54,7 @@ int AnswerWaitMs(long long roundTripNs) {
     return static_cast<int>(std::clamp<long long>(wait, kLeastAnswerWaitMs, kMostAnswerWaitMs));
 }
 
-void WriteAll(int fd, const char* data, std::size_t length) {
+int WriteAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         const ssize_t written = write(fd, data, length);
         if (written > 0) {
@@ -66,9 +66,10 @@ void WriteAll(int fd, const char* data, std::size_t length) {
             pollfd wait{fd, POLLOUT, 0};
             poll(&wait, 1, 100);
         } else {
-            return;
+            return written < 0 ? errno : EIO;
         }
     }
+    return 0;
 }
 
 void DropInputInFlight(EmergencyRestore& restore) {

@@ -77,5 +77,6 @@ void RestoreTerminalNow(EmergencyRestore& restore, bool dropInFlight);
 void DropInputInFlight(EmergencyRestore& restore);
 
 // Writes all of `data`, retrying short writes and interruptions; gives up
-// on any other error (a terminal that hung up). Async-signal-safe.
-void WriteAll(int fd, const char* data, std::size_t length);
+// on any other error (a terminal that hung up) and returns its errno, 0
+// when all went. Async-signal-safe.
+int WriteAll(int fd, const char* data, std::size_t length);

@@ -36,9 +36,10 @@ void SignalJob(int fd, int signal) {
 
 }  // namespace
 
-KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
+KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore, SessionLog* log)
     : terminalFd(terminalFd),
       suspendByte(suspendByte),
+      log(log),
       restore(restore),
       pipeRead(-1),
       pipeWrite(-1),
@@ -50,9 +51,15 @@ KeyRelay::KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore)
     int relay[2];
     int stop[2];
     if (!OpenNonBlockingPipe(relay)) {
+        if (log != nullptr) {
+            log->Failed("pipe", errno);
+        }
         return;
     }
     if (!OpenNonBlockingPipe(stop)) {
+        if (log != nullptr) {
+            log->Failed("pipe", errno);
+        }
         close(relay[0]);
         close(relay[1]);
         return;
@@ -81,10 +88,18 @@ KeyRelay::~KeyRelay() {
 }
 
 void KeyRelay::Run() {
+    // The signal keys among the bytes, counted by kind; records are not
+    // wanted here, the input side decodes the same bytes again.
+    int requests[3] = {};
+    InputEvents events;
+    events.context = requests;
+    events.signalRequest = [](void* counts, InputSignal signal) {
+        ++static_cast<int*>(counts)[static_cast<int>(signal)];
+    };
     InputDecoder decoder;
-    decoder.exactKeys = true;
-    decoder.suspendByte = suspendByte;
-    std::vector<INPUT_RECORD> ignored;
+    decoder.SetEvents(events);
+    decoder.SetExactKeys(true);
+    decoder.SetSuspendByte(suspendByte);
     ReplyScanner replies;
     std::string pending;
     std::int64_t quietUntil = 0;
@@ -104,6 +119,9 @@ void KeyRelay::Run() {
                             : quiet   ? static_cast<int>((quietUntil - now) / 1'000'000) + 1
                                       : kRestoreCheckMs;
         if (poll(wait, 3, timeout) < 0 && errno != EINTR) {
+            if (log != nullptr) {
+                log->Failed("poll", errno);
+            }
             break;
         }
         if ((wait[0].revents & POLLIN) != 0) {
@@ -113,6 +131,8 @@ void KeyRelay::Run() {
             const ssize_t written = write(pipeWrite, pending.data(), pending.size());
             if (written > 0) {
                 pending.erase(0, static_cast<std::size_t>(written));
+            } else if (written < 0 && errno != EAGAIN && errno != EINTR && log != nullptr) {
+                log->Failed("write", errno);  // the input side is gone: it reads no more
             }
         }
         if ((wait[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
@@ -132,6 +152,9 @@ void KeyRelay::Run() {
             EndTerminalRead();
         }
         if (got == 0 || (got < 0 && error != EINTR && error != EAGAIN)) {
+            if (got < 0 && log != nullptr) {
+                log->Failed("read", error);
+            }
             break;  // the terminal is gone
         }
         if (got < 0) {
@@ -142,16 +165,18 @@ void KeyRelay::Run() {
         NoteArrival(relayed, came);
         NoteTerminalBytes(restore, replies, chunk, static_cast<std::size_t>(got));
         pending.append(chunk, static_cast<std::size_t>(got));
-        decoder.Decode(chunk, static_cast<std::size_t>(got), came, ignored);
-        ignored.clear();
-        const bool signalled = decoder.interruptRequests + decoder.quitRequests + decoder.suspendRequests > 0;
-        for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
+        decoder.Decode(chunk, static_cast<std::size_t>(got), came);
+        int& interrupts = requests[static_cast<int>(InputSignal::Interrupt)];
+        int& quits = requests[static_cast<int>(InputSignal::Quit)];
+        int& suspends = requests[static_cast<int>(InputSignal::Suspend)];
+        const bool signalled = interrupts + quits + suspends > 0;
+        for (; interrupts > 0; --interrupts) {
             SignalJob(terminalFd, SIGINT);
         }
-        for (; decoder.quitRequests > 0; --decoder.quitRequests) {
+        for (; quits > 0; --quits) {
             SignalJob(terminalFd, SIGQUIT);
         }
-        for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
+        for (; suspends > 0; --suspends) {
             StopForegroundAfterRestore();
         }
         if (signalled) {

@@ -18,13 +18,15 @@
 #include "platform/terminal/input/input_decoder.h"
 
 #include "platform/terminal/session/emergency_restore.h"
+#include "platform/terminal/session/session_log.h"
 
 class KeyRelay {
 public:
     // Starts reading `terminalFd`, the terminal's input, where
     // `suspendByte` (or -1) is Ctrl+Z's byte; the replies among what it
     // reads are noted in `restore` (see NoteTerminalBytes).
-    KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore);
+    // Failed calls go to `log` when given (it outlives the relay).
+    KeyRelay(int terminalFd, int suspendByte, EmergencyRestore& restore, SessionLog* log = nullptr);
     // Stops the thread; bytes it read and nobody took are dropped.
     ~KeyRelay();
     KeyRelay(const KeyRelay&) = delete;
@@ -48,6 +50,7 @@ private:
 
     int terminalFd;
     int suspendByte;
+    SessionLog* log;
     EmergencyRestore& restore;
     int pipeRead;
     int pipeWrite;

@@ -1,5 +1,6 @@
 #include "platform/terminal/session/stdout_capture.h"
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 #include <cstdio>
@@ -22,7 +23,8 @@ bool MakeBlocking(int fd) {
 
 }  // namespace
 
-StdoutCapture::StdoutCapture(KeptOutput& kept) : kept(kept), savedFd(-1), stopRead(-1), stopWrite(-1) {
+StdoutCapture::StdoutCapture(KeptOutput& kept)
+    : kept(kept), savedFd(-1), failure(0), stopRead(-1), stopWrite(-1) {
     std::fflush(stdout);
     int output[2] = {-1, -1};
     int stop[2] = {-1, -1};
@@ -34,6 +36,7 @@ StdoutCapture::StdoutCapture(KeptOutput& kept) : kept(kept), savedFd(-1), stopRe
         close(output[1]);  // standard output is the writing end now
     }
     if (!ready) {
+        failure = errno != 0 ? errno : EIO;
         // Standard output stays where it went.
         for (const int fd : {file, output[0], stop[0], stop[1], savedFd}) {
             if (fd >= 0) {

@@ -15,6 +15,9 @@ public:
     // Sends standard output (descriptor 1) into `kept` from now on;
     // `kept` must outlive this object.
     explicit StdoutCapture(KeptOutput& kept);
+    // The errno of the call that kept standard output from being kept
+    // aside (then it goes where it went), 0 when it is.
+    int Failure() const { return failure; }
     // Stops the thread and sends standard output back where it went
     // before; what was not collected by then is dropped.
     ~StdoutCapture();
@@ -26,6 +29,7 @@ private:
 
     KeptOutput& kept;
     int savedFd;
+    int failure;
     int stopRead;
     int stopWrite;
     std::thread thread;

@@ -16,7 +16,12 @@ constexpr std::size_t kMostBytesPerPoll = 4u << 20;
 }  // namespace
 
 TerminalInput::TerminalInput(int fd)
-    : fd(fd),
+    : target(nullptr),
+      log(nullptr),
+      everyKey(false),
+      exactKeys(false),
+      suspendByte(-1),
+      fd(fd),
       notes(nullptr),
       relay(nullptr),
       relayed(0),
@@ -26,6 +31,46 @@ TerminalInput::TerminalInput(int fd)
       escapeHeld(false),
       spaceHeld(false),
       queueHead(0) {}
+
+void TerminalInput::LogTo(SessionLog* to) {
+    log = to;
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "every-key", everyKey);
+        LogDecoderSetting(*log, "exact-keys", exactKeys);
+        LogDecoderSetting(*log, "suspend-byte", suspendByte);
+    }
+}
+
+void TerminalInput::SetEveryKey(bool every) {
+    everyKey = every;
+    decoder.SetEveryKey(every);
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "every-key", every);
+    }
+}
+
+void TerminalInput::SetExactKeys(bool exact) {
+    exactKeys = exact;
+    decoder.SetExactKeys(exact);
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "exact-keys", exact);
+    }
+}
+
+void TerminalInput::SetSuspendByte(int byte) {
+    suspendByte = byte;
+    decoder.SetSuspendByte(byte);
+    if (log != nullptr) {
+        LogDecoderSetting(*log, "suspend-byte", byte);
+    }
+}
+
+void TerminalInput::ResetDecoder() {
+    decoder.Reset();
+    if (log != nullptr) {
+        log->Line("decoder", "reset");
+    }
+}
 
 bool TerminalInput::ReadBytes(int timeoutMs) {
     bytes.clear();
@@ -39,6 +84,9 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
         if (ready < 0 && errno == EINTR) {
             break;
         }
+        if (ready < 0 && log != nullptr) {
+            log->Failed("poll", errno);
+        }
         if ((wait[1].revents & POLLIN) != 0) {
             wake->DrainWake();  // the flags stay set for whoever takes them
         }
@@ -50,6 +98,9 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
         const ssize_t got = read(fd, bytes.data() + used, 4096);
         bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            if (got < 0 && log != nullptr) {
+                log->Failed("read", errno);
+            }
             closed = true;  // the terminal hung up
             break;
         }
@@ -63,11 +114,19 @@ bool TerminalInput::ReadBytes(int timeoutMs) {
 
 void TerminalInput::ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out) {
     ReadBytes(timeoutMs);
+    const std::int64_t now = MonotonicNanoseconds();
+    const std::vector<ArrivalRun>* came = nullptr;
     if (relay != nullptr) {
         relay->Arrivals(relayed, bytes.size(), arrivals);
         relayed += bytes.size();
+        came = &arrivals;
     }
-    decoder.Decode(bytes.data(), bytes.size(), MonotonicNanoseconds(), out, relay != nullptr ? &arrivals : nullptr);
+    if (log != nullptr) {
+        log->Bytes(now, bytes.data(), bytes.size(), came);
+    }
+    target = &out;
+    decoder.Decode(bytes.data(), bytes.size(), now, came);
+    target = nullptr;
 }
 
 std::size_t TerminalInput::Poll() {

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/input/input_decoder.h"
 #include "platform/terminal/session/emergency_restore.h"
 #include "platform/terminal/session/key_relay.h"
+#include "platform/terminal/session/session_log.h"
 #include "platform/terminal/session/terminal_replies.h"
 #include "platform/terminal/session/terminal_signals.h"
 
@@ -27,8 +28,24 @@ public:
         relay = from;
         relayed = 0;
     }
+    // Each poll's bytes, the decoder's settings and failed reads go to
+    // `log` (null: none), the settings as they are now first.
+    void LogTo(SessionLog* to);
     // Reading also wakes on the signals' pipe, so that a signal ends a wait.
     void WakeOn(TerminalSignals* signals) { wake = signals; }
+    // Who hears what the decoder finds (see InputEvents). Its `record`
+    // hands each record back to Accept.
+    void Listen(const InputEvents& listener) { decoder.SetEvents(listener); }
+    // A record decoded: queued, or appended where ReadInto says.
+    void Accept(const INPUT_RECORD& record) { target->push_back(record); }
+    // The decoder's settings (see InputDecoder).
+    void SetEveryKey(bool every);
+    void SetExactKeys(bool exact);
+    void SetSuspendByte(int byte);
+    // Forgets partial sequences and pending keys (see InputDecoder::Reset).
+    void ResetDecoder();
+    // Something waits for time to pass (see InputDecoder::HasPartial).
+    bool HasPartial() const { return decoder.HasPartial(); }
     // Reads what is waiting, for up to `timeoutMs` if nothing is, and
     // decodes it, appending the records to `out`.
     void ReadInto(int timeoutMs, std::vector<INPUT_RECORD>& out);
@@ -49,12 +66,17 @@ public:
     // The terminal hung up.
     bool Closed() const { return closed; }
 
-    InputDecoder decoder;
-
 private:
     bool ReadBytes(int timeoutMs);
     bool* HeldKey(WORD virtualKey);
 
+    InputDecoder decoder;
+    std::vector<INPUT_RECORD>* target;  // where the records decoded go
+    SessionLog* log;
+    // The decoder's settings, for the log.
+    bool everyKey;
+    bool exactKeys;
+    int suspendByte;
     int fd;
     EmergencyRestore* notes;
     const KeyRelay* relay;

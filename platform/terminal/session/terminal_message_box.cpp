@@ -40,7 +40,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     if (!wasEntered) {
         EnterScreen();
     }
-    input.decoder.Reset();
+    input.ResetDecoder();
     renderer.Invalidate();
     boxOpen = true;
     MessageBoxPicture box;
@@ -50,7 +50,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     while (!done && !input.Closed()) {
         HandleSignals();
         // Before any picture is shown the box sits on a blank grid.
-        const StandInBuffer* shown = Shown();
+        const MemoryScreenBuffer* shown = Shown();
         const int width = std::min(shown != nullptr ? shown->width : kGridColumns, renderer.Columns());
         const int height = std::min(shown != nullptr ? shown->height : kGridRows, renderer.Rows());
         LayOutMessageBox(shown != nullptr ? shown->cells.data() : nullptr,
@@ -58,7 +58,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
                          width, height, caption, text, error, box);
         Draw(box.cells.data(), box.width, box.height);
         records.clear();
-        input.ReadInto(input.decoder.HasPartial() ? 10 : 1000, records);
+        input.ReadInto(input.HasPartial() ? 10 : 1000, records);
         TakeLateAnswers();
         RaiseRequestedSignals();
         for (const INPUT_RECORD& record : records) {
@@ -89,7 +89,7 @@ int TerminalSession::ShowMessageBox(const char* text, const char* caption, bool 
     // The picture under the box comes back, or the screen from before.
     boxOpen = false;
     renderer.Invalidate();
-    const StandInBuffer* shown = Shown();
+    const MemoryScreenBuffer* shown = Shown();
     if (shown != nullptr) {
         Draw(shown->cells.data(), shown->width, shown->height);
     } else if (!wasEntered && !holding) {

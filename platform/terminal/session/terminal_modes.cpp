@@ -5,6 +5,7 @@
 
 #include "platform/api/grid_size.h"
 #include "platform/terminal/render/decimal.h"
+#include "platform/terminal/session/session_log.h"
 
 namespace {
 
@@ -42,32 +43,33 @@ struct Mode {
     const char* on;
     const char* off;
     bool kittyOnly;
+    const char* name;  // in the diagnostic log
 };
 
 // In the order they are turned on; turned off in reverse.
 const Mode kModes[] = {
-    {"\x1b[?1049h", "\x1b[?1049l", false},  // the alternate screen
-    {"\x1b[?25l", "\x1b[?25h", false},      // no cursor
+    {"\x1b[?1049h", "\x1b[?1049l", false, "alternate-screen"},  // the alternate screen
+    {"\x1b[?25l", "\x1b[?25h", false, "hidden-cursor"},      // no cursor
     // The renderer's colours, and a synchronized update a frame cut short
     // by a signal left open: nothing to turn on.
-    {"", "\x1b[0m\x1b[?2026l", false},
-    {"\x1b[?7l", "\x1b[?7h", false},  // no autowrap: the bottom-right cell must not scroll
+    {"", "\x1b[0m\x1b[?2026l", false, "colours-and-update"},
+    {"\x1b[?7l", "\x1b[?7h", false, "no-autowrap"},  // no autowrap: the bottom-right cell must not scroll
     // Every mouse movement; the button-only forms go off with it.
-    {"\x1b[?1003h", "\x1b[?1003l\x1b[?1002l\x1b[?1000l", false},
-    {"\x1b[?1006h", "\x1b[?1006l", false},  // mouse reports in SGR form
+    {"\x1b[?1003h", "\x1b[?1003l\x1b[?1002l\x1b[?1000l", false, "mouse-motion"},
+    {"\x1b[?1006h", "\x1b[?1006l", false, "sgr-mouse"},  // mouse reports in SGR form
     // Pastes bracketed, so that their line breaks are not Enter presses.
-    {"\x1b[?2004h", "\x1b[?2004l", false},
+    {"\x1b[?2004h", "\x1b[?2004l", false, "bracketed-paste"},
     // Where the alternate screen is missing (GNU screen by default) the
     // last picture stays: what comes after it starts on a fresh line below
     // it, not glued to its bottom-right cell. Elsewhere this happens on the
     // alternate screen and is thrown away with it. The cursor goes to the
     // grid's last row (a shorter terminal takes its own last); the line
     // feed scrolls where that is the screen's last too.
-    {"", kBelowGrid.bytes, false},
+    {"", kBelowGrid.bytes, false, "below-grid"},
     // Kitty keyboard flags (for a game that reads every key, kKittyEveryKey).
-    {kKittyKeys, "\x1b[<u", true},
+    {kKittyKeys, "\x1b[<u", true, "kitty-keys"},
     // CAN abandons any sequence that a frame cut short by a signal left open.
-    {"", "\x18", false},
+    {"", "\x18", false, "cancel"},
 };
 
 }  // namespace
@@ -96,6 +98,19 @@ std::string ModesOff(bool kitty) {
         }
     }
     return bytes;
+}
+
+void LogModes(SessionLog& log, bool on, bool common, bool kitty) {
+    if (!log.On()) {
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kModes); ++i) {
+        const Mode& mode = kModes[on ? i : std::size(kModes) - 1 - i];
+        // A row with nothing to turn on only turns something off.
+        if ((mode.kittyOnly ? kitty : common) && *(on ? mode.on : mode.off) != '\0') {
+            log.Mode(mode.name, on);
+        }
+    }
 }
 
 termios RawSettings(const termios& before, bool signalKeys) {

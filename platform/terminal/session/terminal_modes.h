@@ -15,6 +15,10 @@ std::string KittyEveryKeyNow();
 // The offs of every row, the kitty keyboard's with `kitty`.
 std::string ModesOff(bool kitty);
 
+class SessionLog;
+// Logs each mode that ModesOn (`on`) or ModesOff sends, in the order sent.
+void LogModes(SessionLog& log, bool on, bool common, bool kitty);
+
 // `before` made raw: bytes one by one as typed, no echo, no translation, no
 // flow control; the signal keys kept when `signalKeys`, but for the stop
 // key, which comes as a byte for the caller to act on.

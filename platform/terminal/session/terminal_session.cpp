@@ -34,7 +34,8 @@ void OpenStandardDescriptors() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
             if (null >= 0 && null != fd) {
-                dup2(null, fd);
+                // Failing, the descriptor stays closed, as it was given.
+                (void)dup2(null, fd);
                 close(null);
             }
         }
@@ -44,16 +45,67 @@ void OpenStandardDescriptors() {
 }  // namespace
 
 TerminalSession::TerminalSession()
-    : mode(Mode::Unstarted),
+    : log(),
+      mode(Mode::Unstarted),
       stderrIsTerminal(false),
       processedInput(true),
       boxOpen(false),
       positionsAsked(0),
       restingRow(0),
       queriesAskedNs(0),
+      deviceAnswered(false),
+      kittyAnswered(false),
+      reportedRow(-1),
+      interruptRequests(0),
+      quitRequests(0),
+      suspendRequests(0),
+      suspendByte(-1),
       input(STDIN_FILENO),
       displayed(nullptr),
-      holding(false) {}
+      holding(false) {
+    InputEvents events;
+    events.context = this;
+    events.record = OnRecord;
+    events.deviceAnswer = OnDeviceAnswer;
+    events.keyboardFlags = OnKeyboardFlags;
+    events.cursorRow = OnCursorRow;
+    events.signalRequest = OnSignalRequest;
+    input.Listen(events);
+}
+
+void TerminalSession::OnRecord(void* self, const INPUT_RECORD& record) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.Record(record);
+    session.input.Accept(record);
+}
+
+void TerminalSession::OnDeviceAnswer(void* self) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.DeviceAnswer();
+    session.deviceAnswered = true;
+}
+
+void TerminalSession::OnKeyboardFlags(void* self, int flags) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.KeyboardFlags(flags);
+    session.kittyAnswered = true;
+}
+
+void TerminalSession::OnCursorRow(void* self, int row) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.CursorRow(row);
+    session.reportedRow = row;
+}
+
+void TerminalSession::OnSignalRequest(void* self, InputSignal signal) {
+    TerminalSession& session = *static_cast<TerminalSession*>(self);
+    session.log.Signal(signal);
+    switch (signal) {
+    case InputSignal::Interrupt: ++session.interruptRequests; break;
+    case InputSignal::Quit: ++session.quitRequests; break;
+    case InputSignal::Suspend: ++session.suspendRequests; break;
+    }
+}
 
 TerminalSession::~TerminalSession() {
     Finish();
@@ -66,6 +118,7 @@ void TerminalSession::Start(void (*atExit)()) {
     mode = Mode::Detached;
     OpenStandardDescriptors();
     const char* term = std::getenv("TERM");
+    OpenLog(term);
     const char* missing = MissingTerminal(isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0, term);
     if (missing != nullptr) {
         // Otherwise the run looks hung: no picture, no keys, no word.
@@ -75,12 +128,14 @@ void TerminalSession::Start(void (*atExit)()) {
     }
     termios settings{};
     if (tcgetattr(STDIN_FILENO, &settings) != 0) {
+        GiveUpTerminal("tcgetattr", "its settings cannot be read");
         return;
     }
     // The picture goes to the terminal that standard output was on;
     // standard output itself is kept aside for the normal screen.
     const int terminalFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (terminalFd < 0) {
+        GiveUpTerminal("fcntl F_DUPFD_CLOEXEC", "no descriptor is left for it");
         return;
     }
     mode = Mode::Attached;
@@ -90,11 +145,35 @@ void TerminalSession::Start(void (*atExit)()) {
     renderer.SetErasesInBackground(ErasesInBackground(term, std::getenv("STY"), std::getenv("TMUX"), bce));
     // The terminal decodes what it is sent as its locale says.
     renderer.SetEncoding(EncodingFor(LocaleCodeset().c_str(), term));
-    terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings);
+    terminal = std::make_unique<TerminalState>(STDIN_FILENO, terminalFd, settings, log);
+    input.LogTo(log.On() ? &log : nullptr);
     input.SetFd(STDIN_FILENO, &terminal->Restore());
     stderrIsTerminal = terminal->Shares(STDERR_FILENO);
     input.WakeOn(&terminal->Signals());
     std::atexit(atExit);
+}
+
+void TerminalSession::OpenLog(const char* term) {
+    const char* path = std::getenv("GRIDHOST_LOG");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    if (!log.Open(path)) {
+        std::fprintf(stderr, "gridhost: no log, as %s cannot be written: %s\n", path, std::strerror(errno));
+        return;
+    }
+    const std::int64_t clock = log.StartNs();
+    char start[160];
+    std::snprintf(start, sizeof start, "TERM=%.100s clock=%lld.%09lld", term != nullptr ? term : "",
+                  static_cast<long long>(clock / 1'000'000'000), static_cast<long long>(clock % 1'000'000'000));
+    log.Line("start", start);
+}
+
+void TerminalSession::GiveUpTerminal(const char* call, const char* why) {
+    const int error = errno;
+    log.Failed(call, error);
+    std::fprintf(stderr, "gridhost: the terminal is not used, as %s (%s: %s); nothing is shown and no key is read\n",
+                 why, call, std::strerror(error));
 }
 
 void TerminalSession::StartWithoutTerminal() {
@@ -115,7 +194,8 @@ void TerminalSession::SetInputMode(bool processed) {
     if (!terminal->Raw()) {
         return;
     }
-    input.decoder.suspendByte = processed ? terminal->SuspendByte() : -1;
+    suspendByte = processed ? terminal->SuspendByte() : -1;
+    input.SetSuspendByte(suspendByte);
     // The first picture does not wait for the answers: until they come
     // keys are legacy ones and the cursor rests on the top row; each
     // answer is taken when a poll finds it.
@@ -126,7 +206,7 @@ void TerminalSession::SetInputMode(bool processed) {
 }
 
 void TerminalSession::TakeDeviceAnswer() {
-    if (input.decoder.deviceAnswered && !terminal->AnswersQueries()) {
+    if (deviceAnswered && !terminal->AnswersQueries()) {
         // Its answers take this long here: over a slow link, or on a busy
         // machine, the one on the way out is waited for as long.
         terminal->SetAnswersQueries(AnswerWaitMs(MonotonicNanoseconds() - queriesAskedNs));
@@ -135,20 +215,19 @@ void TerminalSession::TakeDeviceAnswer() {
 
 void TerminalSession::TakeLateAnswers() {
     TakeDeviceAnswer();
-    if (input.decoder.kittyAnswered && !terminal->Kitty()) {
+    if (kittyAnswered && !terminal->Kitty()) {
         // Exact keys from now on, once the keyboard protocol is pushed.
         terminal->UseKitty();
-        input.decoder.exactKeys = terminal->Entered();
+        input.SetExactKeys(terminal->Entered());
         StartRelay();
     }
 }
 
 void TerminalSession::StartRelay() {
-    const int suspendByte = input.decoder.suspendByte;
     if (relay != nullptr || !processedInput || !terminal->Entered() || (!terminal->Kitty() && suspendByte < 0)) {
         return;
     }
-    relay = std::make_unique<KeyRelay>(STDIN_FILENO, suspendByte, terminal->Restore());
+    relay = std::make_unique<KeyRelay>(STDIN_FILENO, suspendByte, terminal->Restore(), log.On() ? &log : nullptr);
     if (relay->ReadFd() < 0) {
         relay.reset();
         return;
@@ -167,12 +246,12 @@ void TerminalSession::StopRelay() {
 void TerminalSession::TakeCursorReport() {
     // Until the terminal says where its cursor is, the top row: there a
     // shrink pushes nothing.
-    if (positionsAsked > 0 && input.decoder.reportedRow >= 0) {
+    if (positionsAsked > 0 && reportedRow >= 0) {
         --positionsAsked;
-        restingRow = input.decoder.reportedRow;
+        restingRow = reportedRow;
         renderer.SetRestingRow(restingRow);
     }
-    input.decoder.reportedRow = -1;
+    reportedRow = -1;
 }
 
 void TerminalSession::EnterScreen() {
@@ -181,7 +260,7 @@ void TerminalSession::EnterScreen() {
     if (terminal->Enter(kAskPosition)) {
         ++positionsAsked;
     }
-    input.decoder.exactKeys = terminal->Kitty();
+    input.SetExactKeys(terminal->Kitty());
     renderer.SetRestingRow(restingRow);
     UpdateSize();
     renderer.Invalidate();
@@ -191,11 +270,11 @@ void TerminalSession::EnterScreen() {
 void TerminalSession::LeaveScreen() {
     StopRelay();
     terminal->Leave();
-    input.decoder.exactKeys = false;
+    input.SetExactKeys(false);
 }
 
 void TerminalSession::ReportEveryKey() {
-    input.decoder.everyKey = true;
+    input.SetEveryKey(true);
     if (mode == Mode::Attached) {
         terminal->ReportEveryKey();
     }
@@ -203,15 +282,21 @@ void TerminalSession::ReportEveryKey() {
 
 void TerminalSession::UpdateSize() {
     winsize size{};
-    if (ioctl(terminal->Fd(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        renderer.Resize(size.ws_col, size.ws_row);
+    if (ioctl(terminal->Fd(), TIOCGWINSZ, &size) == 0) {
+        if (size.ws_col > 0 && size.ws_row > 0) {
+            renderer.Resize(size.ws_col, size.ws_row);
+            return;
+        }
     } else {
-        renderer.Resize(kGridColumns, kGridRows);
+        log.Failed("ioctl TIOCGWINSZ", errno);
     }
+    // A terminal that does not say (a serial line) gets the grid's size.
+    renderer.Resize(kGridColumns, kGridRows);
 }
 
 void TerminalSession::HandleSignals() {
     if (terminal->Signals().TakeResumed()) {
+        log.Line("resumed", "");
         // The stop put the terminal back; set it up again, all of it. The
         // shell's cursor has moved while we were stopped.
         if (terminal->Entered()) {
@@ -220,7 +305,7 @@ void TerminalSession::HandleSignals() {
             renderer.SetRestingRow(restingRow);
         }
         terminal->Resume(kAskPosition);
-        input.decoder.Reset();
+        input.ResetDecoder();
         renderer.Invalidate();
         UpdateSize();
         Redraw();
@@ -233,7 +318,7 @@ void TerminalSession::HandleSignals() {
 
 void TerminalSession::Redraw() {
     // A box open now repaints itself; otherwise the picture comes back.
-    const StandInBuffer* shown = Shown();
+    const MemoryScreenBuffer* shown = Shown();
     if (shown != nullptr && terminal->Entered() && !boxOpen) {
         Draw(shown->cells.data(), shown->width, shown->height);
     }
@@ -243,11 +328,12 @@ void TerminalSession::Draw(const CHAR_INFO* cells, int width, int height) {
     frame.clear();
     renderer.Render(cells, width, height, frame);
     if (!frame.empty()) {
+        log.Frame(renderer.LastChoice(), frame.size());
         terminal->Write(frame);
     }
 }
 
-void TerminalSession::Display(StandInBuffer* picture) {
+void TerminalSession::Display(MemoryScreenBuffer* picture) {
     if (mode != Mode::Attached) {
         displayed = picture;
         return;
@@ -261,20 +347,20 @@ void TerminalSession::Display(StandInBuffer* picture) {
     Draw(picture->cells.data(), picture->width, picture->height);
 }
 
-void TerminalSession::RedrawIfShown(StandInBuffer* picture) {
+void TerminalSession::RedrawIfShown(MemoryScreenBuffer* picture) {
     if (mode == Mode::Attached && terminal->Entered() && picture == displayed) {
         HandleSignals();
         Draw(picture->cells.data(), picture->width, picture->height);
     }
 }
 
-void TerminalSession::DestroyBuffer(StandInBuffer* picture) {
+void TerminalSession::DestroyBuffer(MemoryScreenBuffer* picture) {
     if (picture == displayed) {
         // Closing the picture on show returns to the normal screen, unless
         // held: then it stays until the next.
         displayed = nullptr;
         if (holding) {
-            held = std::make_unique<StandInBuffer>(*picture);
+            held = std::make_unique<MemoryScreenBuffer>(*picture);
         } else if (mode == Mode::Attached) {
             LeaveScreen();
         }
@@ -285,19 +371,18 @@ void TerminalSession::DestroyBuffer(StandInBuffer* picture) {
 void TerminalSession::RaiseRequestedSignals() {
     // Keys that the keyboard protocol turned into codes do what the
     // terminal would have done with them.
-    InputDecoder& decoder = input.decoder;
     if (!processedInput || relay != nullptr) {
         // Not signals, or the relay raised them when it read them.
-        decoder.interruptRequests = decoder.quitRequests = decoder.suspendRequests = 0;
+        interruptRequests = quitRequests = suspendRequests = 0;
         return;
     }
-    for (; decoder.interruptRequests > 0; --decoder.interruptRequests) {
+    for (; interruptRequests > 0; --interruptRequests) {
         SignalForeground(STDIN_FILENO, SIGINT);
     }
-    for (; decoder.quitRequests > 0; --decoder.quitRequests) {
+    for (; quitRequests > 0; --quitRequests) {
         SignalForeground(STDIN_FILENO, SIGQUIT);
     }
-    for (; decoder.suspendRequests > 0; --decoder.suspendRequests) {
+    for (; suspendRequests > 0; --suspendRequests) {
         // Put back before the stop, not in its handler: the shell sees its
         // job stop at once and may continue it before our handler is done.
         terminal->RestoreNow();

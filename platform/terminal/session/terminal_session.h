@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/session/debug_lines.h"
 #include "platform/terminal/session/key_relay.h"
-#include "platform/terminal/session/stand_in_buffers.h"
+#include "platform/terminal/session/session_log.h"
+#include "platform/terminal/session/memory_screen_buffers.h"
 #include "platform/terminal/render/renderer.h"
 #include "platform/terminal/session/terminal_input.h"
 #include "platform/terminal/session/terminal_state.h"
@@ -38,14 +39,14 @@ public:
     void SetInputMode(bool processed);
     // Screen buffers: made, looked up by handle (null for a stray one),
     // and destroyed.
-    StandInBuffer* CreateBuffer(int width, int height) { return buffers.Create(width, height); }
-    StandInBuffer* FindBuffer(const void* handle) const { return buffers.Find(handle); }
-    void DestroyBuffer(StandInBuffer* picture);
+    MemoryScreenBuffer* CreateBuffer(int width, int height) { return buffers.Create(width, height); }
+    MemoryScreenBuffer* FindBuffer(const void* handle) const { return buffers.Find(handle); }
+    void DestroyBuffer(MemoryScreenBuffer* picture);
     // Makes `picture` the one on show and renders it: writing a buffer's
     // cells draws nothing unless it is the one on show already.
-    void Display(StandInBuffer* picture);
+    void Display(MemoryScreenBuffer* picture);
     // Renders `picture` again after its cells were written, if it is on show.
-    void RedrawIfShown(StandInBuffer* picture);
+    void RedrawIfShown(MemoryScreenBuffer* picture);
     DWORD WaitingInput();
     DWORD PeekInput(INPUT_RECORD* records, DWORD length);
     DWORD ReadInput(INPUT_RECORD* records, DWORD length);
@@ -71,6 +72,20 @@ public:
 private:
     enum class Mode { Unstarted, Detached, Attached, Finished };
 
+    // What the input decoder reports. Records go to the input's queue;
+    // the rest is kept until the poll is done, then taken (acting at once
+    // would change the input mid-read).
+    static void OnRecord(void* self, const INPUT_RECORD& record);
+    static void OnDeviceAnswer(void* self);
+    static void OnKeyboardFlags(void* self, int flags);
+    static void OnCursorRow(void* self, int row);
+    static void OnSignalRequest(void* self, InputSignal signal);
+
+    // Opens the diagnostic log that GRIDHOST_LOG names, if it does.
+    void OpenLog(const char* term);
+    // Says on standard error, and in the log, why the terminal is not used:
+    // `call` failed (errno says how).
+    void GiveUpTerminal(const char* call, const char* why);
     // Takes the device attributes' answer, if it came: the terminal
     // answers, in the time it took.
     void TakeDeviceAnswer();
@@ -93,8 +108,10 @@ private:
     void TakeCursorReport();
     // The picture on the screen: the one displayed, or one held after its
     // buffer went; null for none.
-    const StandInBuffer* Shown() const { return displayed != nullptr ? displayed : held.get(); }
+    const MemoryScreenBuffer* Shown() const { return displayed != nullptr ? displayed : held.get(); }
 
+    // First, so that it outlives everything that writes to it.
+    SessionLog log;
     Mode mode;
     bool stderrIsTerminal;
     bool processedInput;
@@ -107,14 +124,25 @@ private:
     // When the start-up questions went out (0: not yet); their answers
     // may still be coming.
     std::int64_t queriesAskedNs;
+    // Start-up answers seen so far; the row of the latest position report
+    // not taken yet (-1 for none).
+    bool deviceAnswered;
+    bool kittyAnswered;
+    int reportedRow;
+    // Signals asked for with keys, not raised yet.
+    int interruptRequests;
+    int quitRequests;
+    int suspendRequests;
+    // Ctrl+Z's byte when we read the signal keys ourselves, -1 otherwise.
+    int suspendByte;
     std::unique_ptr<TerminalState> terminal;
     std::unique_ptr<KeyRelay> relay;
     DebugLines debugLines;
     TerminalInput input;
     Renderer renderer;
     std::string frame;
-    StandInBuffers buffers;
-    StandInBuffer* displayed;
+    MemoryScreenBuffers buffers;
+    MemoryScreenBuffer* displayed;
     bool holding;
-    std::unique_ptr<StandInBuffer> held;
+    std::unique_ptr<MemoryScreenBuffer> held;
 };

@@ -10,7 +10,7 @@
 
 #include <signal.h>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/session/emergency_restore.h"
 
 // A process has one set of handlers: a second object while one lives

@@ -1,5 +1,6 @@
 #include "platform/terminal/session/terminal_state.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -7,8 +8,9 @@
 
 #include "platform/terminal/session/terminal_modes.h"
 
-TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
-    : inputFd(inputFd),
+TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before, SessionLog& log)
+    : log(log),
+      inputFd(inputFd),
       terminalFd(terminalFd),
       rawApplied(false),
       entered(false),
@@ -20,6 +22,9 @@ TerminalState::TerminalState(int inputFd, int terminalFd, const termios& before)
     restore.inputFd = inputFd;
     restore.settings = before;
     capture = std::make_unique<StdoutCapture>(restore.kept);
+    if (capture->Failure() != 0) {
+        log.Failed("stdout-capture", capture->Failure());  // its output shows at once
+    }
     signals = std::make_unique<TerminalSignals>(restore);
     hangUpWatch = std::make_unique<HangUpWatch>(inputFd);
 }
@@ -33,9 +38,14 @@ void TerminalState::Apply(bool settings, const char* question, bool withTitle) {
     // The way out is ready before the way in is taken: a signal from here
     // on finds it whole (sending it before the modes are on does no harm).
     restore.needed = 1;
-    if (settings && tcsetattr(inputFd, TCSANOW, &raw) == 0) {
-        rawApplied = true;
-        restore.haveSettings = true;
+    if (settings) {
+        if (tcsetattr(inputFd, TCSANOW, &raw) == 0) {
+            rawApplied = true;
+            restore.haveSettings = true;
+            log.Mode("raw-input", true);
+        } else {
+            log.Failed("tcsetattr", errno);
+        }
     }
     if (entered) {
         if (*question != '\0') {
@@ -43,6 +53,7 @@ void TerminalState::Apply(bool settings, const char* question, bool withTitle) {
         }
         // Each way in pushes the title once, each way out pops it.
         const bool titled = withTitle && !title.empty();
+        LogModes(log, true, true, kitty);
         Write(question + ModesOn(true, kitty, everyKey) +
               (titled ? "\x1b[22;0t\x1b]2;" + title + "\x07" : std::string()));
     }
@@ -71,6 +82,7 @@ void TerminalState::UseKitty() {
     restore.keyReports.store(1);
     if (entered) {
         PrepareLeave();
+        LogModes(log, true, false, true);
         Write(ModesOn(false, true, everyKey));
     }
 }
@@ -92,7 +104,10 @@ void TerminalState::PrepareLeave() {
 }
 
 void TerminalState::WriteLeave() {
-    WriteAll(terminalFd, restore.leave, restore.leaveLength);
+    LogModes(log, false, true, kitty);
+    if (const int error = WriteAll(terminalFd, restore.leave, restore.leaveLength)) {
+        log.Failed("write", error);
+    }
     restore.leaveLength = 0;
     entered = false;
     // The program usually ends next: what the terminal sent for the
@@ -114,6 +129,10 @@ void TerminalState::Leave() {
 
 void TerminalState::RestoreNow() {
     std::fflush(stdout);
+    if (entered) {
+        LogModes(log, false, true, kitty);
+    }
+    log.Mode("raw-input", false);
     SignalBlock block;
     RestoreTerminalNow(restore, true);
 }
@@ -132,7 +151,9 @@ bool TerminalState::ShowKept() {
 
 void TerminalState::Write(const std::string& bytes) {
     SignalBlock block;
-    WriteAll(terminalFd, bytes.data(), bytes.size());
+    if (const int error = WriteAll(terminalFd, bytes.data(), bytes.size())) {
+        log.Failed("write", error);  // a terminal gone: reading finds it so
+    }
 }
 
 bool TerminalState::Shares(int fd) const {
@@ -156,7 +177,11 @@ void TerminalState::Finish() {
             DropInputInFlight(restore);  // the start's answers may be coming
         }
         if (rawApplied) {
-            tcsetattr(inputFd, TCSAFLUSH, &restore.settings);
+            if (tcsetattr(inputFd, TCSAFLUSH, &restore.settings) == 0) {
+                log.Mode("raw-input", false);
+            } else {
+                log.Failed("tcsetattr", errno);  // nothing more to try
+            }
             rawApplied = false;
         }
         restore.needed = 0;

@@ -11,6 +11,7 @@
 
 #include "platform/terminal/session/emergency_restore.h"
 #include "platform/terminal/session/hang_up_watch.h"
+#include "platform/terminal/session/session_log.h"
 #include "platform/terminal/session/stdout_capture.h"
 #include "platform/terminal/session/terminal_signals.h"
 
@@ -18,8 +19,9 @@ class TerminalState {
 public:
     // Takes over the terminal read on `inputFd`, whose settings are
     // `before`, and written on `terminalFd`: from now on standard output is
-    // kept aside and the signals answered.
-    TerminalState(int inputFd, int terminalFd, const termios& before);
+    // kept aside and the signals answered. Modes and failed calls go to
+    // `log`, which outlives this.
+    TerminalState(int inputFd, int terminalFd, const termios& before, SessionLog& log);
     ~TerminalState();
     TerminalState(const TerminalState&) = delete;
     TerminalState& operator=(const TerminalState&) = delete;
@@ -81,6 +83,7 @@ private:
     // Whether there was any to show.
     bool ShowKept();
 
+    SessionLog& log;
     int inputFd;
     int terminalFd;
     bool rawApplied;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 // Appends the UTF-8 form of `codePoint` (below U+10000, no surrogate).
 void AppendUtf8(std::uint32_t codePoint, std::string& out);

@@ -9,6 +9,7 @@
 
 #include "platform/api/key_names.h"
 #include "platform/terminal/input/input_decoder.h"
+#include "tests/platform/terminal/input/observed_decoder.h"
 #include "tests/platform/terminal/input/records_text.h"
 
 namespace {
@@ -49,9 +50,9 @@ std::string Keys(const std::vector<INPUT_RECORD>& records) {
 // 1 ms apart), then polls past every timeout, so that every key has gone
 // up again.
 std::string Decoded(const std::string& bytes, bool exact = false, std::size_t cut = 0) {
-    InputDecoder decoder;
-    decoder.everyKey = true;
-    decoder.exactKeys = exact;
+    ObservedDecoder decoder;
+    decoder.SetEveryKey(true);
+    decoder.SetExactKeys(exact);
     std::vector<INPUT_RECORD> records;
     std::int64_t now = 1000 * kMs;
     decoder.Decode(bytes.data(), cut, now, records);
@@ -180,8 +181,8 @@ TEST(EveryKeyTest, TypedAndPastedTextComesAsTextAlone) {
         }
     }
     // A paste of a whole file is cut at 64 Ki code units a poll.
-    InputDecoder decoder;
-    decoder.everyKey = true;
+    ObservedDecoder decoder;
+    decoder.SetEveryKey(true);
     std::vector<INPUT_RECORD> records;
     const std::string paste = "\x1b[200~" + std::string(1 << 20, 'x') + "\x1b[201~";
     decoder.Decode(paste.data(), paste.size(), 0, records);
@@ -200,8 +201,8 @@ TEST(EveryKeyTest, AHeldKeyIsOnePressAndDownAgainWhileItsRepeatsCome) {
         {false, "0:space 100:^space"},  // the three keys alone, as ever
     };
     for (const auto& c : cases) {
-        InputDecoder decoder;
-        decoder.everyKey = c.everyKey;
+        ObservedDecoder decoder;
+        decoder.SetEveryKey(c.everyKey);
         const std::string key = c.everyKey ? "a" : " ";
         std::string seen;
         for (int at = 0; at <= 1400; at += 20) {
@@ -220,7 +221,7 @@ TEST(EveryKeyTest, AHeldKeyIsOnePressAndDownAgainWhileItsRepeatsCome) {
 }
 
 TEST(EveryKeyTest, WithoutItThePasteEndingInEscapeStillEndsAndOnlyTheThreeKeysCount) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     std::vector<INPUT_RECORD> records;
     const std::string bytes = "\x1b[200~x\x1b\x1b[201~\rab\x1b[A\x1b[97u";
     decoder.Decode(bytes.data(), bytes.size(), 0, records);

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "platform/terminal/input/input_decoder.h"
+#include "tests/platform/terminal/input/observed_decoder.h"
 #include "tests/platform/terminal/input/records_text.h"
 
 namespace {
 
 // Feeds `bytes` in pieces cut at `cuts`, one poll each, 1 ms apart, then
 // polls on past every timeout so that all presses are handed out.
-std::vector<INPUT_RECORD> FeedAll(InputDecoder& decoder, const std::string& bytes,
+std::vector<INPUT_RECORD> FeedAll(ObservedDecoder& decoder, const std::string& bytes,
                               const std::vector<std::size_t>& cuts = {}) {
     std::vector<INPUT_RECORD> records;
     std::int64_t now = 1000 * kMs;
@@ -31,8 +32,8 @@ std::vector<INPUT_RECORD> FeedAll(InputDecoder& decoder, const std::string& byte
 }
 
 std::string Decoded(const std::string& bytes, bool exact) {
-    InputDecoder decoder;
-    decoder.exactKeys = exact;
+    ObservedDecoder decoder;
+    decoder.SetExactKeys(exact);
     return Describe(FeedAll(decoder, bytes));
 }
 
@@ -120,8 +121,8 @@ TEST(InputDecoderTest, DecodesEachCase) {
 TEST(InputDecoderTest, SplittingAtAnyByteChangesNothing) {
     for (const Case& c : Cases()) {
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-            InputDecoder decoder;
-            decoder.exactKeys = c.exact;
+            ObservedDecoder decoder;
+            decoder.SetExactKeys(c.exact);
             EXPECT_EQ(Describe(FeedAll(decoder, c.bytes, {cut})), c.expected) << c.name << ", cut at " << cut;
         }
         // Every byte in a poll of its own.
@@ -129,21 +130,21 @@ TEST(InputDecoderTest, SplittingAtAnyByteChangesNothing) {
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
             cuts.push_back(cut);
         }
-        InputDecoder decoder;
-        decoder.exactKeys = c.exact;
+        ObservedDecoder decoder;
+        decoder.SetExactKeys(c.exact);
         EXPECT_EQ(Describe(FeedAll(decoder, c.bytes, cuts)), c.expected) << c.name << ", byte by byte";
     }
 }
 
 TEST(InputDecoderTest, StartUpAnswersAreSeen) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     FeedAll(decoder, "\x1b[?62;22c");
     EXPECT_TRUE(decoder.deviceAnswered);
     EXPECT_FALSE(decoder.kittyAnswered);
     FeedAll(decoder, "\x1b[?0u");
     EXPECT_TRUE(decoder.kittyAnswered);
     // xterm lists more attributes than any key report has parameters.
-    InputDecoder xterm;
+    ObservedDecoder xterm;
     FeedAll(xterm, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
     EXPECT_TRUE(xterm.deviceAnswered);
     // A cursor position report, rows counted from 1; nothing else is one.
@@ -156,7 +157,7 @@ TEST(InputDecoderTest, StartUpAnswersAreSeen) {
 }
 
 TEST(InputDecoderTest, KittySignalKeysAreCountedOnPressAndRepeat) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     const std::vector<INPUT_RECORD> records =
         FeedAll(decoder, "\x1b[99;5u\x1b[99;5:2u\x1b[99;5:3u\x1b[92;5u\x1b[122;69u\x1b[99;7u\x1b[99u");
     EXPECT_EQ(decoder.interruptRequests, 2);  // not the release, not Ctrl+Alt+C, not C
@@ -174,7 +175,7 @@ TEST(InputDecoderTest, AMegabytePasteLeavesNoTraceAndNoBacklog) {
     EXPECT_EQ(Decoded(paste + "\x1b[<35;2;2M", false), " | M1,1 b0 f1");
     // Unbracketed, a megabyte of text is dropped just as fast, Enter
     // presses kept to a bound.
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     std::vector<INPUT_RECORD> records;
     const std::string text(1 << 20, 'x');
     decoder.Decode(text.data(), text.size(), 0, records);
@@ -207,7 +208,7 @@ TEST(InputDecoderTest, GarbageNeverStallsTheDecoder) {
             const char shaping[] = "\x1b[]<?;:0123456789MmuP\\~\x07\r";
             byte = random() % 3 == 0 ? static_cast<char>(random()) : shaping[random() % (sizeof shaping - 1)];
         }
-        InputDecoder decoder;
+        ObservedDecoder decoder;
         std::vector<INPUT_RECORD> records;
         decoder.Decode(garbage.data(), garbage.size(), 0, records);
         // After a quiet spell, whatever state it was left in, a clean

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/terminal/input/input_decoder.h"
+#include "tests/platform/terminal/input/observed_decoder.h"
 #include "tests/platform/terminal/input/records_text.h"
 
 namespace {
 
 // What a console reader sees: each poll's records.
-std::vector<std::string> Polls(InputDecoder& decoder, const std::vector<std::string>& inputs) {
+std::vector<std::string> Polls(ObservedDecoder& decoder, const std::vector<std::string>& inputs) {
     std::vector<std::string> polls;
     std::int64_t now = 0;
     for (const std::string& bytes : inputs) {
@@ -28,7 +29,7 @@ std::vector<std::string> Polls(InputDecoder& decoder, const std::vector<std::str
 }
 
 TEST(InputDecoderTest, LegacyPressesStayDownUntilTheirRepeatsStop) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     // Enter, Space and a lone Escape before the first poll, then quiet.
     const std::vector<std::string> polls = Polls(decoder, {"\r \x1b", "", "", "", "", "", "", ""});
     const std::vector<std::string> expected = {
@@ -45,7 +46,7 @@ TEST(InputDecoderTest, LegacyPressesStayDownUntilTheirRepeatsStop) {
 }
 
 TEST(InputDecoderTest, EscapeWaitsForItsTimeoutAndNoLonger) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     std::vector<INPUT_RECORD> records;
     decoder.Decode("\x1b", 1, 0, records);
     decoder.Decode(nullptr, 0, kEscapeTimeoutNs - 1, records);
@@ -55,7 +56,7 @@ TEST(InputDecoderTest, EscapeWaitsForItsTimeoutAndNoLonger) {
     EXPECT_EQ(Describe(records), "K27d | ");
 
     // The rest of a sequence within the timeout: no Escape.
-    InputDecoder other;
+    ObservedDecoder other;
     records.clear();
     other.Decode("\x1b", 1, 0, records);
     other.Decode("[<35;4;4M", 9, kEscapeTimeoutNs - 1, records);
@@ -66,7 +67,7 @@ TEST(InputDecoderTest, EscapeWaitsForItsTimeoutAndNoLonger) {
 TEST(InputDecoderTest, APressIsNeverLostWhenItsReleaseIsDue) {
     // A press arriving in the poll that releases the previous one waits for
     // the next poll, or the two records would cancel out for the reader.
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     std::vector<std::string> inputs(12);
     inputs[0] = inputs[5] = "\r";  // 100 ms apart: the first's key-up is due
     const std::vector<std::string> polls = Polls(decoder, inputs);
@@ -87,7 +88,7 @@ using Arrivals = std::vector<std::pair<double, std::string>>;
 // byte, as in a running program.
 int PressesSeenAt(const Arrivals& arrivals, double phaseMs, double periodMs, double stallAtMs = 0,
                   double stallMs = 0) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     std::vector<INPUT_RECORD> records;
     std::size_t next = 0;
     const double endMs = arrivals.back().first + 2000;
@@ -273,7 +274,7 @@ TEST(InputDecoderTest, APollComingLateChangesNoCount) {
 // polls every 20 ms from `phaseMs` on, each poll's bytes known to have
 // come when they did (`exact`, as the key relay tells) or at the poll.
 std::vector<double> PressDelays(const std::vector<double>& arrivalsMs, double phaseMs, bool exact) {
-    InputDecoder decoder;
+    ObservedDecoder decoder;
     std::vector<double> delays;
     std::vector<double> sent;
     std::size_t next = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 
 constexpr std::int64_t kMs = 1'000'000;
 

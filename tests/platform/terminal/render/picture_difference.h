@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/terminal/render/cell_encoding.h"
 #include "platform/terminal/render/glyph_table.h"
 #include "tests/support/emulated_screen.h"

@@ -1,12 +1,12 @@
-// The console, message box and debugger output calls over the process's one
-// terminal session. The Windows API these stand in for is global, so the
+// The Windows console, message box and debugger output calls, made over
+// the process's one terminal session. The Windows API these stand in for is global, so the
 // session is the one object of this file, started by whichever call comes
 // first.
 #include <csignal>
 #include <cstdint>
 #include <new>
 
-#include "platform/api/console_api.h"
+#include "platform/api/windows_console_api.h"
 #include "platform/api/console_wait.h"
 #include "platform/api/debug_output.h"
 #include "platform/api/game_keys.h"
@@ -33,7 +33,7 @@ TerminalSession& StartedSession() {
 }
 
 // A stray handle is refused, not used.
-StandInBuffer* BufferOf(HANDLE handle) {
+MemoryScreenBuffer* BufferOf(HANDLE handle) {
     return StartedSession().FindBuffer(handle);
 }
 
@@ -82,7 +82,7 @@ HANDLE CreateConsoleScreenBuffer(DWORD, DWORD, const void*, DWORD, void*) {
 
 BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bufferSize,
                          COORD bufferCoord, SMALL_RECT* writeRegion) {
-    StandInBuffer* picture = BufferOf(consoleOutput);
+    MemoryScreenBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr || buffer == nullptr || writeRegion == nullptr) {
         return FALSE;
     }
@@ -93,7 +93,7 @@ BOOL WriteConsoleOutputW(HANDLE consoleOutput, const CHAR_INFO* buffer, COORD bu
 }
 
 BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
-    StandInBuffer* picture = BufferOf(consoleOutput);
+    MemoryScreenBuffer* picture = BufferOf(consoleOutput);
     if (picture == nullptr) {
         return FALSE;
     }
@@ -102,7 +102,7 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE consoleOutput) {
 }
 
 BOOL CloseHandle(HANDLE object) {
-    StandInBuffer* picture = BufferOf(object);
+    MemoryScreenBuffer* picture = BufferOf(object);
     if (picture == nullptr) {
         return FALSE;
     }
