@@ -91,7 +91,7 @@ LegacyKeys::Key* LegacyKeys::KeyOf(WORD virtualKey) {
 }
 
 bool LegacyKeys::Busy(const Key& key) {
-    return key.judgedBytes < key.groupBytes || key.pending || key.down || key.undecided > 0 ||
+    return key.judgedBytes < key.groupBytes || key.releaseHeldBack || key.pending || key.down || key.undecided > 0 ||
            key.pressesDue > 0 || key.resume;
 }
 
@@ -116,6 +116,10 @@ void LegacyKeys::Release(Key& key, const RecordSink& out) {
         key.down = false;
         key.releasedNow = true;
     }
+}
+
+void LegacyKeys::HoldReleaseBack(void* key, const INPUT_RECORD&) {
+    static_cast<Key*>(key)->releaseHeldBack = true;
 }
 
 void LegacyKeys::TakeQuiet(Key& key, const RecordSink& out) {
@@ -170,6 +174,13 @@ void LegacyKeys::Press(WORD virtualKey, DWORD controlKeyState, std::int64_t atNs
             ++key.groupBytes;
         }
         return;
+    }
+    if (key.seen && key.judgedBytes < key.groupBytes) {
+        // The group before came in this same poll (bytes the relay stamped
+        // apart, a poll that came late): judged now, or this one would take
+        // its place and its press be lost. A key-up it makes goes out with
+        // the poll's others.
+        Judge(key, RecordSink{&key, &LegacyKeys::HoldReleaseBack});
     }
     // A new group: the one before is complete.
     if (key.seen && key.groupBytes >= 2) {
@@ -348,6 +359,11 @@ void LegacyKeys::EndPoll(const RecordSink& out) {
     for (int i = NextActive(active, 0); i != kNoKey; i = NextActive(active, i + 1)) {
         Key& key = keys[i];
         key.releasedNow = false;
+        if (key.releaseHeldBack) {
+            key.releaseHeldBack = false;
+            key.releasedNow = true;
+            out.Put(KeyRecord(key.virtualKey, false, key.downControl));
+        }
         if (key.judgedBytes < key.groupBytes) {
             Judge(key, out);
         }

@@ -124,6 +124,7 @@ private:
         WORD virtualKey;
         bool down;           // its key-down went out, its key-up not yet
         bool releasedNow;    // its key-up went out in this poll
+        bool releaseHeldBack;  // its key-up, made by Press, goes out at EndPoll
         int pressesDue;      // presses not handed out yet
         DWORD dueControl;    // of the presses due
         DWORD downControl;   // of the press that is down
@@ -167,6 +168,8 @@ private:
     bool IsRepeat(const Key& key, bool pressedBefore) const;
     void TakeQuiet(Key& key, const RecordSink& out);
     void Release(Key& key, const RecordSink& out);
+    // A sink for Press's judging: the key's key-up waits for EndPoll.
+    static void HoldReleaseBack(void* key, const INPUT_RECORD& record);
     std::int64_t ReadWindow(std::int64_t atNs) const;
     void Due(Key& key, int presses, DWORD controlKeyState);
     // Whether a lone byte `since` after the press before it could be that

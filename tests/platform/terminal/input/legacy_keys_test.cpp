@@ -85,10 +85,13 @@ using Arrivals = std::vector<std::pair<double, std::string>>;
 
 // With `stallMs`, the first poll due after `stallAtMs` comes that much
 // late (a busy machine, a slow frame), and polls begin before the first
-// byte, as in a running program.
+// byte, as in a running program. `exact`: each byte's time is known (as the
+// key relay tells), else it is the poll's. `everyKey`: for a game that reads
+// every key, whose held key is down again with no new press.
 int PressesSeenAt(const Arrivals& arrivals, double phaseMs, double periodMs, double stallAtMs = 0,
-                  double stallMs = 0) {
+                  double stallMs = 0, bool exact = false, bool everyKey = false) {
     ObservedDecoder decoder;
+    decoder.SetEveryKey(everyKey);
     std::vector<INPUT_RECORD> records;
     std::size_t next = 0;
     const double endMs = arrivals.back().first + 2000;
@@ -99,18 +102,24 @@ int PressesSeenAt(const Arrivals& arrivals, double phaseMs, double periodMs, dou
             stalled = true;
         }
         std::string read;
+        std::vector<ArrivalRun> runs;
         for (; next < arrivals.size() && arrivals[next].first <= poll; ++next) {
             read += arrivals[next].second;
+            runs.push_back({read.size(), static_cast<std::int64_t>(arrivals[next].first * kMs)});
         }
-        decoder.Decode(read.data(), read.size(), static_cast<std::int64_t>(poll * kMs), records);
+        decoder.Decode(read.data(), read.size(), static_cast<std::int64_t>(poll * kMs), records,
+                       exact ? &runs : nullptr);
     }
     int presses = 0;
     bool down = false;
     for (const INPUT_RECORD& record : records) {
         EXPECT_EQ(record.EventType, KEY_EVENT);
+        if (record.Event.KeyEvent.wVirtualKeyCode == 0) {
+            continue;  // what the key typed
+        }
         EXPECT_NE(record.Event.KeyEvent.bKeyDown != 0, down) << "a key goes down or up, not twice the same";
         down = record.Event.KeyEvent.bKeyDown != 0;
-        presses += down ? 1 : 0;
+        presses += down && record.Event.KeyEvent.wRepeatCount != 0 ? 1 : 0;
     }
     EXPECT_FALSE(down) << "the key is let go";
     return presses;
@@ -259,10 +268,38 @@ TEST(InputDecoderTest, APollComingLateChangesNoCount) {
                         for (double arrival : c.arrivalsMs) {
                             arrivals.emplace_back(arrival, key);
                         }
-                        EXPECT_EQ(PressesSeenAt(arrivals, phase, 20, at, stallMs), c.presses)
-                            << c.name << (key[0] == '\r' ? " (Enter)" : " (Escape)") << ", a poll " << stallMs
-                            << " ms late at " << at << " ms, phase " << phase;
+                        // The bytes' own times known or not, as the key
+                        // relay tells them or not.
+                        for (bool exact : {false, true}) {
+                            EXPECT_EQ(PressesSeenAt(arrivals, phase, 20, at, stallMs, exact), c.presses)
+                                << c.name << (key[0] == '\r' ? " (Enter)" : " (Escape)") << ", a poll " << stallMs
+                                << " ms late at " << at << " ms, phase " << phase << (exact ? ", times known" : "");
+                        }
                     }
+                }
+            }
+        }
+    }
+}
+
+TEST(InputDecoderTest, BytesOfAKeyTooCloseForRepeatsAreNeverLost) {
+    // A program or a multiplexer's send-keys can write a key's byte twice
+    // a few milliseconds apart, closer than any repeat; read in one poll,
+    // each stamped with its time, the second must not take the place of
+    // the first: at least the first is a press, for every key and for a
+    // game that reads every key alike.
+    for (double gapMs : {6.0, 9.0, 12.0, 18.0}) {
+        for (const std::pair<const char*, const char*>& key : {std::make_pair("\r", "Enter"), std::make_pair(" ", "Space"),
+                                                               std::make_pair("a", "A")}) {
+            for (bool everyKey : {false, true}) {
+                if (key.first[0] == 'a' && !everyKey) {
+                    continue;  // a letter is a key only for such a game
+                }
+                for (int phase = 0; phase < 20; ++phase) {
+                    const Arrivals arrivals = {{100, key.first}, {100 + gapMs, key.first}};
+                    EXPECT_GE(PressesSeenAt(arrivals, phase, 20, 0, 0, true, everyKey), 1)
+                        << key.second << " twice " << gapMs << " ms apart, phase " << phase
+                        << (everyKey ? ", every key read" : "");
                 }
             }
         }
