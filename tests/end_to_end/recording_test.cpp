@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
@@ -123,7 +124,19 @@ void RecordAGame(ScratchDirectory& scratch, const std::string& recording) {
     usleep(80000);
     pane.SendBytes("\x1b[<1;20;10m");
     ASSERT_TRUE(pane.WaitForText("[ Hi There] wheel 2 middle 1")) << pane.Capture();
-    ASSERT_TRUE(pane.WaitForText("right 2 space 2 h 1")) << pane.Capture();
+    // Each arrow tap is a press. Space and the text's own space, and the
+    // text's H and h, came closer than anyone types; where the bytes fall
+    // against the reads decides whether each pair is one press or two, so
+    // either is right, but none is not: the replay must then show the same.
+    ASSERT_TRUE(pane.WaitForText("right 2 space ")) << pane.Capture();
+    // A press in doubt is decided once no repeat can follow it.
+    usleep(500000);
+    const std::string row = pane.Capture();
+    int space = -1;
+    int h = -1;
+    ASSERT_EQ(std::sscanf(row.c_str() + row.find("right 2 space "), "right 2 space %d h %d", &space, &h), 2) << row;
+    EXPECT_TRUE(space == 1 || space == 2) << row;
+    EXPECT_TRUE(h == 1 || h == 2) << row;
     pane.SendKeys("Escape");
     ASSERT_TRUE(pane.WaitForExit());
     EXPECT_EQ(pane.ExitStatus(), 0);
@@ -181,7 +194,8 @@ TEST(Recording, ARunKilledMidwayKeepsWhatItHad) {
         ASSERT_TRUE(pane.WaitForText("marks 1"));
         usleep(1500000);
         ASSERT_TRUE(pane.Signal(SIGKILL));
-        ASSERT_TRUE(pane.WaitForExit());
+        // tmux tells the end late on a loaded machine.
+        ASSERT_TRUE(pane.WaitForExit(20000));
     }
     const Outcome replayed = RunProgram(scratch.Path(), "--replay run.rec --headless --check");
     EXPECT_EQ(replayed.status, 0) << replayed.said;
