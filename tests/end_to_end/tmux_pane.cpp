@@ -57,8 +57,11 @@ TmuxPane::TmuxPane(const std::string& directory, const std::string& command, int
     // reset in the command, which gets the default signal actions. It
     // reads its terminal until that goes away, which ends it even when a
     // hang-up does not (a command that traps HUP keeps it from the shell).
+    // A command killed in the middle of an escape sequence leaves the
+    // terminal's parser inside it, which would swallow the status line: a
+    // CAN first puts it back in its ground state, and shows nothing.
     const std::string shell = "trap : INT QUIT TERM TSTP; " + command +
-                              "; echo \"[exit $?]\"; while read -r line; do :; done";
+                              "; status=$?; printf '\\030'; echo \"[exit $status]\"; while read -r line; do :; done";
     Tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
          " -c " + Quote(directory) + " " + Quote("sh -c " + Quote(shell)));
 }
