@@ -97,6 +97,10 @@ void ChildProcess::RunDebugLoop() {
             break;
         }
         DWORD status = DBG_CONTINUE;
+        // A start Wine refused may still have made a process that this
+        // thread debugs: what it writes, its crash and above all its exit
+        // are not the program's.
+        const bool ours = event.dwProcessId == processId;
         switch (event.dwDebugEventCode) {
         case CREATE_PROCESS_DEBUG_EVENT:
             if (event.u.CreateProcessInfo.hFile != nullptr) {
@@ -111,7 +115,7 @@ void ChildProcess::RunDebugLoop() {
         case OUTPUT_DEBUG_STRING_EVENT: {
             const OUTPUT_DEBUG_STRING_INFO& text = event.u.DebugString;
             std::string bytes;
-            if (!text.fUnicode && text.nDebugStringLength > 0) {
+            if (ours && !text.fUnicode && text.nDebugStringLength > 0) {
                 bytes.resize(text.nDebugStringLength);
                 SIZE_T read = 0;
                 ReadProcessMemory(process, text.lpDebugStringData, &bytes[0], bytes.size(), &read);
@@ -123,7 +127,7 @@ void ChildProcess::RunDebugLoop() {
             }
             EnterCriticalSection(&lock);
             output += bytes;
-            ++writes;
+            writes += ours ? 1 : 0;
             LeaveCriticalSection(&lock);
             break;
         }
@@ -131,7 +135,7 @@ void ChildProcess::RunDebugLoop() {
             const EXCEPTION_DEBUG_INFO& exception = event.u.Exception;
             if (exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
                 status = DBG_EXCEPTION_NOT_HANDLED;
-                if (!exception.dwFirstChance) {
+                if (ours && !exception.dwFirstChance) {
                     char line[64];
                     std::snprintf(line, sizeof line, "unhandled exception 0x%08lx\n",
                                   exception.ExceptionRecord.ExceptionCode);
@@ -143,15 +147,17 @@ void ChildProcess::RunDebugLoop() {
             break;
         }
         case EXIT_PROCESS_DEBUG_EVENT:
-            EnterCriticalSection(&lock);
-            exitCode = event.u.ExitProcess.dwExitCode;
-            LeaveCriticalSection(&lock);
+            if (ours) {
+                EnterCriticalSection(&lock);
+                exitCode = event.u.ExitProcess.dwExitCode;
+                LeaveCriticalSection(&lock);
+            }
             break;
         default:
             break;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
-        if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+        if (ours && event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
             break;
         }
     }
