@@ -324,6 +324,9 @@ TEST_F(Examples, SnakeEatsDiesAndKeepsTheNameTypedForItsScore) {
     int lastPress = -100;
     std::string phase = "title";
     int quitAt = -1;
+    // The diamond falls where os.time()'s seed puts it, and may lie on the
+    // way into the wall: the score the game ends with is the one kept.
+    int score = -1;
     Key(input, 10, VK_RETURN);
     const auto press = [&](int pass, int direction) {
         Key(input, pass, arrows[direction]);
@@ -354,6 +357,8 @@ TEST_F(Examples, SnakeEatsDiesAndKeepsTheNameTypedForItsScore) {
             if (phase == "name" || RowsAt(pass)[9].find("Type your name") != std::string::npos) {
                 if (phase != "name") {
                     phase = "name";
+                    const std::size_t at = status.find("score ");
+                    score = at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 6);
                     const WCHAR typed[] = {L'A', L'd', L'a'};
                     for (int i = 0; i < 3; ++i) {
                         const WORD key = static_cast<WORD>(typed[i] >= L'a' ? typed[i] - L'a' + L'A' : typed[i]);
@@ -391,8 +396,9 @@ TEST_F(Examples, SnakeEatsDiesAndKeepsTheNameTypedForItsScore) {
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_GT(quitAt, 0) << "the name was never asked for";
     EXPECT_EQ(run.passes, quitAt);
-    EXPECT_NE(RowWith(quitAt - 2, "1. Ada").find("10"), std::string::npos);
-    EXPECT_EQ(ReadFile(copy.Path() + "/snake/highscores.txt"), "10\tAda\n");
+    EXPECT_GE(score, 10) << "no diamond was eaten";
+    EXPECT_NE(RowWith(quitAt - 2, "1. Ada").find(std::to_string(score)), std::string::npos);
+    EXPECT_EQ(ReadFile(copy.Path() + "/snake/highscores.txt"), std::to_string(score) + "\tAda\n");
 }
 
 TEST_F(Examples, KeyMonitorShowsEveryKeyTheWheelTheMiddleButtonAndText) {
